@@ -1,9 +1,29 @@
-import { productName } from "./messages";
+// The top of the Studio: the providers in their fixed order, the one caught drawing failure,
+// and the layout. Reopening the last Vault starts once the layout is in place.
 
-export function App() {
+import { useEffect } from "react";
+import { DrawingFailureBoundary } from "./crash-screen";
+import { Layout } from "./layout";
+import { StudioProviders } from "./providers";
+import type { StudioServices } from "./studio-services";
+
+function ReopenLastVault({ services }: { services: StudioServices }) {
+  useEffect(() => {
+    void services.vault.reopenLast();
+  }, [services]);
+  return null;
+}
+
+export function App({ services }: { services: StudioServices }) {
   return (
-    <main className="studio-placeholder">
-      <h1>{productName}</h1>
-    </main>
+    <DrawingFailureBoundary
+      onReload={() => window.location.reload()}
+      onQuit={() => void services.window.run((w) => w.close())}
+    >
+      <StudioProviders services={services}>
+        <Layout />
+        <ReopenLastVault services={services} />
+      </StudioProviders>
+    </DrawingFailureBoundary>
   );
 }

@@ -1,0 +1,56 @@
+// Everything the Studio's components reach, created once per window at start-up in the fixed
+// order of its providers: appearance, Vault state, account, updates, shell state, the hand-over
+// of text to Wisp, the editing sessions. Each is handed what it needs explicitly.
+
+import type { VaultStore } from "../vault/vault-store";
+import type { AppearanceStore } from "./appearance-store";
+import type { ConsentCoordinator } from "./consent";
+import type { AccountState, CommandCall, UpdateService } from "./native-services";
+import { Observable } from "./observable";
+import type { ShellStore } from "./shell-store";
+import type { StudioFold } from "./studio-fold";
+import type { SafeWindow } from "./window-controls";
+
+/** Text the writer selected and sent to Wisp, waiting for Wisp to take it. */
+export interface HandoverItem {
+  readonly text: string;
+  readonly sourceLocator?: string;
+}
+
+export class WispHandover extends Observable<HandoverItem | null> {
+  constructor() {
+    super(null);
+  }
+
+  offer(item: HandoverItem): void {
+    this.set(item);
+  }
+
+  take(): HandoverItem | null {
+    const item = this.getSnapshot();
+    this.set(null);
+    return item;
+  }
+}
+
+/**
+ * The editing sessions of the window. Until documents open in editors there is nothing to
+ * protect: the consent coordinator commits at once and every flush succeeds.
+ */
+export interface EditingSessions {
+  readonly consent: ConsentCoordinator;
+  flushAll(): Promise<boolean>;
+}
+
+export interface StudioServices {
+  readonly appearance: AppearanceStore;
+  readonly vault: VaultStore;
+  readonly account: AccountState;
+  readonly updates: UpdateService;
+  readonly shell: ShellStore;
+  readonly handover: WispHandover;
+  readonly editing: EditingSessions;
+  readonly window: SafeWindow;
+  readonly fold: StudioFold;
+  readonly call: CommandCall;
+}

@@ -1,0 +1,40 @@
+// The window's own buttons at the end of the top strip.
+
+import { windowButtonTexts } from "./messages";
+import { useServices } from "./providers";
+
+export function WindowButtons() {
+  const { window: win } = useServices();
+  if (!win.available) return null;
+  return (
+    <div className="window-buttons">
+      <button
+        type="button"
+        className="window-button"
+        aria-label={windowButtonTexts.minimize}
+        title={windowButtonTexts.minimize}
+        onClick={() => void win.run((w) => w.minimize())}
+      >
+        <span aria-hidden="true">–</span>
+      </button>
+      <button
+        type="button"
+        className="window-button"
+        aria-label={windowButtonTexts.toggle}
+        title={windowButtonTexts.toggle}
+        onClick={() => void win.run((w) => w.toggleMaximize())}
+      >
+        <span aria-hidden="true">□</span>
+      </button>
+      <button
+        type="button"
+        className="window-button window-button--close"
+        aria-label={windowButtonTexts.close}
+        title={windowButtonTexts.close}
+        onClick={() => void win.run((w) => w.close())}
+      >
+        <span aria-hidden="true">×</span>
+      </button>
+    </div>
+  );
+}
