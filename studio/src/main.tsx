@@ -2,25 +2,51 @@
 // providers, wired to the desktop program's channel and window, and handed to the interface.
 
 import { createRoot } from "react-dom/client";
+import { ConsentCoordinatorStore } from "./editing/consent-coordinator";
+import { createEditingServices } from "./editing/editing-services";
+import { runRecoveryCheck } from "./editing/recovery-check";
 import { App } from "./shell/app";
 import { AppearanceStore, mediaQuerySource } from "./shell/appearance-store";
-import { createImmediateConsent } from "./shell/consent";
 import { rootElementMessage } from "./shell/messages";
 import { signedOut, UpdateService, type CommandCall } from "./shell/native-services";
 import { pageStorage, Preferences } from "./shell/preferences";
 import { followActiveLocator, ShellStore } from "./shell/shell-store";
 import { StudioFold } from "./shell/studio-fold";
-import { WispHandover, type EditingSessions, type StudioServices } from "./shell/studio-services";
+import { WispHandover, type StudioServices } from "./shell/studio-services";
 import { safeWindow } from "./shell/window-controls";
 import { listenForExitRequests } from "./shell/window-exit";
 import { VaultAdapter } from "./vault/adapter";
 import { desktopTransport, desktopWindowControls } from "./vault/bridge";
+import { VaultChangeEvents } from "./vault/change-events";
 import { VaultStore } from "./vault/vault-store";
 import "./shell/styles/themes.css";
 import "./shell/styles/studio.css";
+import "./editing/editing.css";
 
 function setInert(element: HTMLElement | null, inert: boolean): void {
   if (element !== null) element.inert = inert;
+}
+
+/** The page's clipboard, when it has one ("Copy current text" says so when it has not). */
+function pageClipboard() {
+  const clipboard = typeof navigator === "undefined" ? undefined : navigator.clipboard;
+  return clipboard === undefined
+    ? null
+    : { writeText: (text: string) => clipboard.writeText(text) };
+}
+
+/**
+ * Under automation (the end-to-end and measurement runs) the page offers its measurements;
+ * they load only when asked for, so a normal start never pays for them.
+ */
+function offerMeasurements(): void {
+  if (typeof navigator === "undefined" || navigator.webdriver !== true) return;
+  Reflect.set(window, "__tavoMeasurements", {
+    keystroke: async (options?: object) => {
+      const bench = await import("./editor/keystroke-bench");
+      return bench.measureKeystrokes(options);
+    },
+  });
 }
 
 function start(container: HTMLElement): void {
@@ -34,18 +60,27 @@ function start(container: HTMLElement): void {
     document.documentElement,
   );
   const adapter = new VaultAdapter(transport);
-  const vault = new VaultStore({ adapter, preferences });
+  const vault = new VaultStore({
+    adapter,
+    preferences,
+    recoveryCheck: (vaultId) => runRecoveryCheck(adapter, vaultId),
+  });
   const call: CommandCall = (command, args = {}) => adapter.call(command, args);
-  const editing: EditingSessions = {
-    consent: createImmediateConsent(),
-    flushAll: async () => true,
-  };
-  const updates = new UpdateService(call, () => editing.flushAll());
+  const consent = new ConsentCoordinatorStore(pageClipboard());
   const shell = new ShellStore({
     preferences,
-    consent: editing.consent,
+    consent,
     setDocumentsInert: (inert) => setInert(document.getElementById("main-layout"), inert),
   });
+  const editing = createEditingServices({
+    adapter,
+    changes: new VaultChangeEvents(transport),
+    vault,
+    shell,
+    consent,
+    windowEvents: window,
+  });
+  const updates = new UpdateService(call, () => editing.flushAll());
   const handover = new WispHandover();
   const fold = new StudioFold({
     controls,
@@ -78,6 +113,7 @@ function start(container: HTMLElement): void {
     call,
   };
   createRoot(container).render(<App services={services} />);
+  offerMeasurements();
 }
 
 const container = document.getElementById("root");

@@ -2,6 +2,8 @@
 // panel. Panels flow beside the main layout when it keeps its minimum width, else overlay it.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { CloseNotice } from "../editing/close-notice";
+import { UnfinishedWorkPanel } from "../editing/unfinished-work-panel";
 import { VaultFailureNotice } from "../vault/vault-failure-notice";
 import { panelFlow } from "./layout-rules";
 import { LeftPanel } from "./left-panel";
@@ -131,6 +133,7 @@ export function Layout() {
             ) : null}
             <main className="main-layout" id="main-layout" aria-label={layoutTexts.main}>
               <VaultFailureNotice />
+              <UnfinishedWorkPanel />
               <Panes />
             </main>
             <StatusFooter />
@@ -159,6 +162,7 @@ export function Layout() {
         </>
       )}
       {settingsOpen ? <SettingsDialog /> : null}
+      <CloseNotice />
     </div>
   );
 }

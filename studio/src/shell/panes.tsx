@@ -1,6 +1,7 @@
 // The panes of the main layout, side by side. Each shows its active tab's page; Alt+Left and
 // Alt+Right move back and forward in that tab's history.
 
+import { DocumentTab } from "../editing/document-tab";
 import { layoutTexts } from "./messages";
 import { PagePlaceholder } from "./page-placeholder";
 import { useShell } from "./providers";
@@ -46,7 +47,11 @@ function PaneView({
     >
       {showTitle ? <div className="pane__title">{entry.title}</div> : null}
       <div className="pane__content">
-        <PagePlaceholder entry={entry} />
+        {entry.kind === "editor" ? (
+          <DocumentTab entry={entry} />
+        ) : (
+          <PagePlaceholder entry={entry} />
+        )}
       </div>
     </section>
   );

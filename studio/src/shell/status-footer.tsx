@@ -1,5 +1,6 @@
 // The status footer under the main layout, with the layout switches.
 
+import { DocumentFooterCounts } from "../editing/document-footer";
 import { layoutTexts } from "./messages";
 import { useShell, useVault } from "./providers";
 import { activeTab, currentEntry, isDocumentKind } from "./shell-state";
@@ -18,6 +19,7 @@ export function StatusFooter() {
       <span className="status-footer__item" role="status">
         {documentTitle ?? layoutTexts.footerIdle}
       </span>
+      <DocumentFooterCounts />
       {phase.phase === "open" ? (
         <span className="status-footer__item status-footer__vault">{phase.descriptor.name}</span>
       ) : null}

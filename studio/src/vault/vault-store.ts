@@ -438,6 +438,11 @@ export class VaultStore extends Observable<VaultSnapshot> {
       this.rememberWorkingFolder(descriptor.vaultId, folder);
   }
 
+  /** A document was stored in `folder` from elsewhere (a new tab's first edit). */
+  noteWorkingFolder(vaultId: string, folder: string): void {
+    if (this.isOpen(vaultId)) this.rememberWorkingFolder(vaultId, folder);
+  }
+
   private rememberWorkingFolder(vaultId: string, folder: string): void {
     this.workingFolders = setWorkingFolder(this.workingFolders, vaultId, folder);
     this.preferences.writeSection(

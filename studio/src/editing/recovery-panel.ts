@@ -1,0 +1,122 @@
+// The panel "TAVO found unfinished work": what the last recovery check of the open Vault found,
+// and the writer's decisions about each recovery draft.
+
+import { Observable } from "../shell/observable";
+import type { VaultSnapshot } from "../vault/vault-state";
+import { isRecoveryReport, type DraftItem, type FindingItem } from "./recovery-check";
+import { recoveryPanelTexts } from "./messages";
+
+export type RecoveryPanelState =
+  | { readonly status: "hidden" }
+  | { readonly status: "failed"; readonly message: string; readonly checking: boolean }
+  | {
+      readonly status: "shown";
+      readonly vaultId: string;
+      readonly drafts: readonly DraftItem[];
+      readonly findings: readonly FindingItem[];
+      /** A line under a draft whose discard failed, by locator. */
+      readonly problems: Readonly<Record<string, string>>;
+    };
+
+export interface RecoveryPanelHost {
+  readonly vault: {
+    getSnapshot(): VaultSnapshot;
+    subscribe(listener: () => void): () => void;
+    recheckRecovery(): Promise<void>;
+  };
+  discardDraft(vaultId: string, path: string): Promise<void>;
+  /** Restores the draft text into an editor (through the consent step); true when done. */
+  restore(locator: string, text: string): Promise<boolean>;
+  openSaved(locator: string): void;
+}
+
+const hidden: RecoveryPanelState = { status: "hidden" };
+
+export class RecoveryPanel extends Observable<RecoveryPanelState> {
+  private seen: unknown = null;
+
+  constructor(private readonly host: RecoveryPanelHost) {
+    super(hidden);
+    this.follow();
+    host.vault.subscribe(() => this.follow());
+  }
+
+  /** A new check result replaces the panel; "Check again" shows its progress. */
+  private follow(): void {
+    const vault = this.host.vault.getSnapshot().vault;
+    if (vault.phase !== "open") {
+      this.seen = null;
+      this.set(hidden);
+      return;
+    }
+    const current = this.getSnapshot();
+    if (vault.recovery === this.seen) {
+      if (current.status === "failed" && current.checking !== vault.retrying)
+        this.set({ ...current, checking: vault.retrying });
+      return;
+    }
+    this.seen = vault.recovery;
+    if (vault.recovery.status === "failed") {
+      this.set({ status: "failed", message: vault.recovery.message, checking: vault.retrying });
+      return;
+    }
+    const report = vault.recovery.report;
+    if (!isRecoveryReport(report) || report.drafts.length + report.findings.length === 0) {
+      this.set(hidden);
+      return;
+    }
+    this.set({
+      status: "shown",
+      vaultId: report.vaultId,
+      drafts: report.drafts,
+      findings: report.findings,
+      problems: {},
+    });
+  }
+
+  dismiss(): void {
+    this.set(hidden);
+  }
+
+  checkAgain(): Promise<void> {
+    return this.host.vault.recheckRecovery();
+  }
+
+  private withoutDraft(locator: string): void {
+    const state = this.getSnapshot();
+    if (state.status !== "shown") return;
+    const drafts = state.drafts.filter((d) => d.locator !== locator);
+    if (drafts.length + state.findings.length === 0) this.set(hidden);
+    else this.set({ ...state, drafts });
+  }
+
+  async discard(item: DraftItem): Promise<void> {
+    const state = this.getSnapshot();
+    if (state.status !== "shown") return;
+    try {
+      await this.host.discardDraft(state.vaultId, item.path);
+    } catch {
+      const now = this.getSnapshot();
+      if (now.status === "shown") {
+        const message = recoveryPanelTexts.discardFailed;
+        this.set({ ...now, problems: { ...now.problems, [item.locator]: message } });
+      }
+      return;
+    }
+    this.withoutDraft(item.locator);
+  }
+
+  async restore(item: DraftItem): Promise<void> {
+    if (await this.host.restore(item.locator, item.text)) this.withoutDraft(item.locator);
+  }
+
+  openSaved(item: DraftItem): void {
+    this.host.openSaved(item.locator);
+  }
+
+  /** How many items still wait for a decision. */
+  get attention(): number {
+    const state = this.getSnapshot();
+    return state.status === "shown" ? state.drafts.length + state.findings.length : 0;
+  }
+}
