@@ -13,6 +13,9 @@ namespace tavo::bench {
 
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // Plain output: colour escapes would hide the ratio lines from a line-start search.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
+
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const auto& run : runs) {
       if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {

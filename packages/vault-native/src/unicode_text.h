@@ -1,4 +1,4 @@
-// Small UTF-8 helpers for texts the library reads from documents and the file system:
+// Small UTF-8 routines for texts the library reads from documents and the file system:
 // Unicode White_Space recognition and trimming, and lossy repair of invalid UTF-8.
 #pragma once
 

@@ -13,14 +13,18 @@ TEST(UnicodeTextTest, RepairsInvalidUtf8WithOneReplacementPerBrokenSequence) {
   } cases[] = {
       {"plain", "plain"},
       {"Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x9D", "Caf\xC3\xA9 \xE2\x80\x94 \xF0\x9F\x93\x9D"},
-      {"a\xFF" "b", "a" + r + "b"},
-      {"\xC3", r},                            // truncated two-byte sequence
-      {"\xE2\x80", r},                        // truncated three-byte sequence: one replacement
-      {"\xE2\x80" "x", r + "x"},
-      {"\xC0\xAF", r + r},                    // overlong form
-      {"\xED\xA0\x80", r + r + r},            // surrogate
-      {"\xF4\x90\x80\x80", r + r + r + r},    // above U+10FFFF
-      {"\x80\x80", r + r},                    // stray continuation bytes
+      {"a\xFF"
+       "b",
+       "a" + r + "b"},
+      {"\xC3", r},      // truncated two-byte sequence
+      {"\xE2\x80", r},  // truncated three-byte sequence: one replacement
+      {"\xE2\x80"
+       "x",
+       r + "x"},
+      {"\xC0\xAF", r + r},                  // overlong form
+      {"\xED\xA0\x80", r + r + r},          // surrogate
+      {"\xF4\x90\x80\x80", r + r + r + r},  // above U+10FFFF
+      {"\x80\x80", r + r},                  // stray continuation bytes
   };
   for (const Case& c : cases) EXPECT_EQ(to_valid_utf8(c.in), c.out) << c.in;
 }

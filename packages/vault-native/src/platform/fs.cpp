@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "io_trace.h"
+
 namespace tavo::vault::platform {
 
 namespace {
@@ -88,7 +90,9 @@ SysResult<void> create_directories(const std::string& path) {
     pos = path.find('/', pos + 1);
     std::string prefix = path.substr(0, pos);
     if (prefix.empty()) continue;
-    if (::mkdir(prefix.c_str(), 0777) != 0 && errno != EEXIST) {
+    if (::mkdir(prefix.c_str(), 0777) == 0) {
+      TAVO_IO_TRACE(directory_created(prefix));
+    } else if (errno != EEXIST) {
       return std::unexpected(last_error());
     }
   }
@@ -121,6 +125,7 @@ SysResult<std::string> read_whole_file(const std::string& path) {
 SysResult<FileDescriptor> create_exclusive(const std::string& path, mode_t mode) {
   int fd = ::open(path.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_CLOEXEC, mode);
   if (fd < 0) return std::unexpected(last_error());
+  TAVO_IO_TRACE(file_created(path, fd));
   return FileDescriptor(fd);
 }
 
@@ -131,6 +136,7 @@ SysResult<void> write_all(int fd, std::string_view bytes) {
       if (errno == EINTR) continue;
       return std::unexpected(last_error());
     }
+    TAVO_IO_TRACE(file_written(fd, bytes.substr(0, static_cast<std::size_t>(n))));
     bytes.remove_prefix(static_cast<std::size_t>(n));
   }
   return {};
@@ -138,6 +144,7 @@ SysResult<void> write_all(int fd, std::string_view bytes) {
 
 SysResult<void> sync(int fd) {
   if (::fsync(fd) != 0) return std::unexpected(last_error());
+  TAVO_IO_TRACE(file_synced(fd));
   return {};
 }
 
@@ -148,20 +155,26 @@ SysResult<void> change_mode(int fd, mode_t mode) {
 
 SysResult<void> rename_replace(const std::string& from, const std::string& to) {
   if (::rename(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
+  TAVO_IO_TRACE(renamed(from, to));
   return {};
 }
 
 SysResult<void> rename_no_replace(const std::string& from, const std::string& to) {
-  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return {};
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+    TAVO_IO_TRACE(renamed(from, to));
+    return {};
+  }
   if (errno != EINVAL && errno != ENOSYS) return std::unexpected(last_error());
   // The file system cannot rename without replacing: link() never replaces either.
   if (::link(from.c_str(), to.c_str()) != 0) return std::unexpected(last_error());
   ::unlink(from.c_str());
+  TAVO_IO_TRACE(renamed(from, to));
   return {};
 }
 
 SysResult<void> remove_file(const std::string& path) {
   if (::unlink(path.c_str()) != 0) return std::unexpected(last_error());
+  TAVO_IO_TRACE(removed(path));
   return {};
 }
 
@@ -169,6 +182,7 @@ SysResult<void> sync_directory(const std::string& path) {
   FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (!fd.valid()) return std::unexpected(last_error());
   if (::fsync(fd.get()) != 0) return std::unexpected(last_error());
+  TAVO_IO_TRACE(directory_synced(path));
   return {};
 }
 
