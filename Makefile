@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps studio build run test test-native test-studio bench format clean
+.PHONY: all deps studio build run test test-native test-studio test-e2e bench fuzz format clean
 
 all: build
 
@@ -28,16 +28,29 @@ test-native: build
 test-studio: deps
 	cd studio && npm test
 
-test: test-native test-studio
+# The real program under a private Xvfb display, driven through WebKitWebDriver.
+test-e2e: build
+	tests/e2e/run $(BUILD_DIR)/src/tavo $(BUILD_DIR)/e2e-artifacts
 
-bench: deps
+test: test-native test-studio test-e2e
+
+bench: deps studio
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_PROGRAM=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run $(BENCH_DIR)
+	cmake -S . -B $(BENCH_DIR)-program -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
+	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo
+	bench/startup_bench $(BENCH_DIR)-program
+
+# Each libFuzzer target runs FUZZ_SECONDS (60 by default); a crash or a hang fails the run.
+FUZZ_SECONDS ?= 60
+fuzz:
+	@scripts/install-deps --fuzz
+	$(MAKE) -C fuzz run FUZZ_SECONDS=$(FUZZ_SECONDS) OUT=$(CURDIR)/build-fuzz
 
 format:
 	clang-format -i $$(git ls-files '*.cpp' '*.h')
 	cd studio && npx prettier --write .
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) studio/dist
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(BENCH_DIR)-program build-fuzz studio/dist

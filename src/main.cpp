@@ -1,8 +1,4 @@
-// Entry point of the desktop program. The window and the command surface are assembled
-// in src/lib; until they exist the program only reports that it has no window yet.
-#include <cstdio>
+// Entry point of the desktop program: no arguments are read; everything is compiled in.
+#include "lib/app.h"
 
-int main() {
-  std::fputs("TAVO: the desktop window is not part of this build yet.\n", stderr);
-  return 1;
-}
+int main() { return tavo::desktop::run(); }

@@ -22,6 +22,7 @@ import { VaultStore } from "./vault/vault-store";
 import "./shell/styles/themes.css";
 import "./shell/styles/studio.css";
 import "./editing/editing.css";
+import "./pages/pages.css";
 
 function setInert(element: HTMLElement | null, inert: boolean): void {
   if (element !== null) element.inert = inert;
@@ -45,6 +46,10 @@ function offerMeasurements(): void {
     keystroke: async (options?: object) => {
       const bench = await import("./editor/keystroke-bench");
       return bench.measureKeystrokes(options);
+    },
+    libraryFirstPaint: async (options?: object) => {
+      const bench = await import("./pages/library-bench");
+      return bench.measureLibraryFirstPaint(options);
     },
   });
 }

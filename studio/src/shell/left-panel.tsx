@@ -1,8 +1,8 @@
 // The workspace navigation on the left: the explorer and context tabs, and the Vault chooser at
 // its foot.
 
+import { ExplorerPanel } from "../pages/explorer/explorer-panel";
 import { VaultChooser } from "../vault/vault-chooser";
-import { VaultProgress } from "../vault/vault-progress";
 import { leftPanelTexts } from "./messages";
 import { useShell } from "./providers";
 import { leftPanelTabs } from "./shell-state";
@@ -44,10 +44,7 @@ export function LeftPanel({ overlay }: { overlay: boolean }) {
         aria-labelledby={`left-tab-${active}`}
       >
         {active === "explorer" ? (
-          <>
-            <VaultProgress />
-            <p className="panel__placeholder">{leftPanelTexts.explorerLater}</p>
-          </>
+          <ExplorerPanel />
         ) : (
           <p className="panel__placeholder">{leftPanelTexts.context}</p>
         )}

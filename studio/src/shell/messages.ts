@@ -42,8 +42,6 @@ export const leftPanelTexts = {
   label: "Workspace navigation",
   tabs: { explorer: "Explorer", context: "Context" },
   context: "Context for your current work appears here.",
-  explorerLater:
-    "The file tree of your Vault arrives with the Library. Until then, open documents from Home.",
   resize: "Resize workspace navigation",
   show: "Show workspace navigation",
   hide: "Hide workspace navigation",
@@ -101,10 +99,6 @@ export const rightPanelTexts = {
 
 /** What each page says until it is part of the Studio. */
 export const pagePlaceholders: Record<string, { title: string; body: string }> = {
-  daridoz: {
-    title: "Daridoz",
-    body: "Home will gather your recent writing here, ready to continue. Open a Vault from the foot of the workspace navigation to begin.",
-  },
   editor: {
     title: "Editor",
     body: "Documents do not open in this build of the Studio yet. Your files are untouched in your Vault.",
@@ -117,14 +111,6 @@ export const pagePlaceholders: Record<string, { title: string; body: string }> =
     title: "Canvas",
     body: "Your Canvas boards will be listed here. This build of the Studio does not show them yet.",
   },
-  library: {
-    title: "Library",
-    body: "The Library will show the folders and files of your Vault here. This build of the Studio does not show them yet.",
-  },
-  history: {
-    title: "History",
-    body: "The studio's activity will be grouped by day here. This build of the Studio does not show it yet.",
-  },
   wisp: {
     title: "Wisp",
     body: "Wisp conversations are not in this build of the Studio yet.",
@@ -132,10 +118,6 @@ export const pagePlaceholders: Record<string, { title: string; body: string }> =
   quarry: {
     title: "Quarry",
     body: "Quarry is not in this build of the Studio yet.",
-  },
-  resource: {
-    title: "Preview",
-    body: "File previews are not in this build of the Studio yet. Your original stays in the Vault.",
   },
 };
 

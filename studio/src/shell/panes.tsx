@@ -2,12 +2,34 @@
 // Alt+Right move back and forward in that tab's history.
 
 import { DocumentTab } from "../editing/document-tab";
+import { HistoryPage } from "../pages/history-page";
+import { HomePage } from "../pages/home-page";
+import { LibraryPage } from "../pages/library-page";
+import { ResourceTab } from "../pages/resource-tab";
 import { layoutTexts } from "./messages";
 import { PagePlaceholder } from "./page-placeholder";
 import { useShell } from "./providers";
-import { currentEntry, homeTitle, type Pane } from "./shell-state";
+import { currentEntry, homeTitle, type Pane, type TabEntry } from "./shell-state";
 import { canGoBack, canGoForward } from "./tabs";
 import { useStore } from "./use-store";
+
+/** The page a tab entry shows; kinds this Studio does not draw yet show a placeholder. */
+function PageOf({ entry }: { entry: TabEntry }) {
+  switch (entry.kind) {
+    case "editor":
+      return <DocumentTab entry={entry} />;
+    case "daridoz":
+      return <HomePage />;
+    case "library":
+      return <LibraryPage />;
+    case "history":
+      return <HistoryPage />;
+    case "resource":
+      return <ResourceTab entry={entry} />;
+    default:
+      return <PagePlaceholder entry={entry} />;
+  }
+}
 
 function PaneView({
   pane,
@@ -47,11 +69,7 @@ function PaneView({
     >
       {showTitle ? <div className="pane__title">{entry.title}</div> : null}
       <div className="pane__content">
-        {entry.kind === "editor" ? (
-          <DocumentTab entry={entry} />
-        ) : (
-          <PagePlaceholder entry={entry} />
-        )}
+        <PageOf entry={entry} />
       </div>
     </section>
   );

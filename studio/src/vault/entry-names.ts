@@ -24,6 +24,11 @@ export function withExtension(kind: NewEntryKind, name: string): string {
   return name.toLowerCase().endsWith(extension) ? name : `${name}${extension}`;
 }
 
+/** The n-th folder name tried: "Untitled", "Untitled 2", … */
+export function untitledFolderName(n: number): string {
+  return n === 1 ? "Untitled" : `Untitled ${n}`;
+}
+
 export function untitledPath(kind: NewEntryKind, folder: string, n: number): string {
   return joinPath(folder, untitledName(kind, n));
 }

@@ -31,7 +31,8 @@ export type OpenAttempt =
 
 export type Contents =
   | { readonly status: "idle" }
-  | { readonly status: "loading" }
+  /** `previous` is the last scan of the same Vault, still shown while it is read again. */
+  | { readonly status: "loading"; readonly previous?: ScanResult }
   | { readonly status: "ready"; readonly scan: ScanResult }
   | { readonly status: "failed"; readonly message: string };
 

@@ -530,3 +530,60 @@ describe("export", () => {
     expect(store.getSnapshot().exportState).toEqual({ status: "failed", text });
   });
 });
+
+describe("untitled folders and renaming in place", () => {
+  it("creates the first free untitled folder and opens its name for editing", async () => {
+    const { store, transport } = await openedStore();
+    transport.on("vault_create_folder", (args) => {
+      if (args["path"] === "notes/Untitled")
+        throw { code: "already_exists", detail: "Something with that name is already here" };
+      return entry(String(args["path"]), "folder");
+    });
+    const created = await store.createUntitledFolder("notes");
+    expect(created?.path).toBe("notes/Untitled 2");
+    expect(
+      transport.calls.filter((c) => c.command === "vault_create_folder").map((c) => c.args),
+    ).toEqual([
+      { vaultId: "id-Notes", path: "notes/Untitled" },
+      { vaultId: "id-Notes", path: "notes/Untitled 2" },
+    ]);
+    expect(store.getSnapshot().renameTarget).toBe("notes/Untitled 2");
+    expect(transport.commands()).toContain("vault_scan");
+  });
+
+  it("stops at another failure and shows it", async () => {
+    const { store, transport } = await openedStore();
+    transport.on("vault_create_folder", () => {
+      throw { code: "not_found", detail: "while creating a folder: No such file" };
+    });
+    expect(await store.createUntitledFolder("gone")).toBeNull();
+    expect(transport.calls).toHaveLength(1);
+    expect(store.getSnapshot()).toMatchObject({
+      renameTarget: null,
+      operationMessage: "while creating a folder: No such file",
+    });
+  });
+
+  it("opens an entry's name for editing only with a Vault open", async () => {
+    const closed = setup().store;
+    closed.startRename("a.md");
+    expect(closed.getSnapshot().renameTarget).toBeNull();
+    const { store } = await openedStore();
+    store.startRename("notes/a.md");
+    expect(store.getSnapshot().renameTarget).toBe("notes/a.md");
+  });
+
+  it("keeps the last contents on show while the Vault is read again", async () => {
+    const { store, transport } = await openedStore();
+    const before = store.getSnapshot().contents;
+    if (before.status !== "ready") throw new Error("the Vault was not read");
+    const later = deferred<unknown>();
+    transport.on("vault_scan", () => later.promise);
+    const scanning = store.scan();
+    expect(store.getSnapshot().contents).toEqual({ status: "loading", previous: before.scan });
+    later.resolve({ entries: [], truncated: false });
+    await scanning;
+    const after = store.getSnapshot().contents;
+    expect(after.status === "ready" && after.scan.entries).toEqual([]);
+  });
+});

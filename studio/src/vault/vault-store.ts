@@ -11,6 +11,7 @@ import { exportNotice } from "./export-notice";
 import {
   maxUntitledAttempts,
   targetFolder,
+  untitledFolderName,
   untitledPath,
   withExtension,
   type NewEntryKind,
@@ -380,7 +381,16 @@ export class VaultStore extends Observable<VaultSnapshot> {
     if (descriptor === null) return;
     const generation = this.generation;
     const number = ++this.scanNumber;
-    this.patch({ contents: { status: "loading" } });
+    const before = this.getSnapshot().contents;
+    const previous =
+      before.status === "ready"
+        ? before.scan
+        : before.status === "loading"
+          ? before.previous
+          : null;
+    this.patch({
+      contents: previous == null ? { status: "loading" } : { status: "loading", previous },
+    });
     const current = () =>
       this.isOpen(descriptor.vaultId) &&
       generation === this.generation &&
@@ -475,6 +485,33 @@ export class VaultStore extends Observable<VaultSnapshot> {
     return null;
   }
 
+  /** Creates the folder "Untitled" (or "Untitled <n>") and opens its name for editing. */
+  async createUntitledFolder(parent?: string): Promise<LibraryEntry | null> {
+    const descriptor = this.beginOperation();
+    if (descriptor === null) return null;
+    const where = parent ?? this.newEntryFolder();
+    for (let n = 1; n <= maxUntitledAttempts; n += 1) {
+      let entry: LibraryEntry;
+      try {
+        entry = await this.adapter.createFolder(
+          descriptor.vaultId,
+          joinPath(where, untitledFolderName(n)),
+        );
+      } catch (error) {
+        if (error instanceof VaultOperationError && error.code === "already_exists") continue;
+        this.failOperation(descriptor.vaultId, error, entryTexts.createFailed);
+        return null;
+      }
+      if (this.isOpen(descriptor.vaultId)) {
+        this.patch({ renameTarget: entry.path });
+        void this.scan();
+      }
+      return entry;
+    }
+    this.failOperation(descriptor.vaultId, null, entryTexts.noUntitledName);
+    return null;
+  }
+
   async createNamed(kind: NewEntryKind, name: string, folder?: string): Promise<NamedCreation> {
     const descriptor = this.beginOperation();
     if (descriptor === null) return { status: "failed" };
@@ -527,6 +564,11 @@ export class VaultStore extends Observable<VaultSnapshot> {
     });
     if (rename) this.patch({ renameTarget: entry.path });
     void this.scan();
+  }
+
+  /** Opens an entry's name for editing where it is listed. */
+  startRename(path: string): void {
+    if (this.openDescriptor() !== null) this.patch({ renameTarget: path });
   }
 
   finishRename(): void {

@@ -1,0 +1,45 @@
+// The Content-Security-Policy of the interface's pages: the fixed directives in order, the
+// hashes of the inline scripts the built pages contain, and how those scripts are found.
+#pragma once
+
+#include <array>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tavo::desktop {
+
+struct PolicyDirective {
+  std::string_view name;
+  std::string_view sources;
+};
+
+// The hash sources of the admitted inline scripts are appended to script-src.
+inline constexpr std::string_view kScriptDirective = "script-src";
+
+inline constexpr std::array<PolicyDirective, 9> kPageDirectives{{
+    {"default-src", "'self'"},
+    {"script-src", "'self' blob: 'wasm-unsafe-eval'"},
+    {"worker-src", "'self' blob:"},
+    {"frame-src", "'self' blob: https: http:"},
+    {"style-src", "'self' 'unsafe-inline'"},
+    {"img-src", "'self' blob: https: http:"},
+    {"media-src", "'self' blob: https: http:"},
+    {"object-src", "'none'"},
+    {"frame-ancestors", "'none'"},
+}};
+
+// The header value: directives in order separated by "; ", each admitted script hash
+// ("sha256-<Base64>") appended to script-src as a quoted source.
+std::string content_security_policy(std::span<const std::string> script_hashes);
+
+// The bodies of the inline scripts the policy governs, in document order: script elements
+// without a src attribute whose type is absent, empty, "module", "importmap" or a JavaScript
+// MIME type. Data blocks (JSON and other types) and scripts inside comments are skipped.
+std::vector<std::string_view> inline_scripts(std::string_view html);
+
+// "sha256-" and the Base64 SHA-256 digest of the exact script text.
+std::string sha256_source(std::string_view script);
+
+}  // namespace tavo::desktop
