@@ -38,8 +38,9 @@ bench: deps studio
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_PROGRAM=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run $(BENCH_DIR)
-	cmake -S . -B $(BENCH_DIR)-program -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=OFF
-	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo
+	cmake -S . -B $(BENCH_DIR)-program -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=ON
+	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo watcher_bench
+	$(BENCH_DIR)-program/bench/watcher_bench
 	bench/startup_bench $(BENCH_DIR)-program
 
 # Each libFuzzer target runs FUZZ_SECONDS (60 by default); a crash or a hang fails the run.

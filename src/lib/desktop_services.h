@@ -1,17 +1,11 @@
-// The system services the commands reach through managed state on the desktop: the
-// default browser (GIO's default-application launch) and the folder picker
-// (GtkFileChooserNative in folder mode). Both answer on the main loop.
+// The folder picker the desktop offers the commands: GtkFileChooserNative in folder mode,
+// shown and answered on the main loop.
 #pragma once
 
-#include "external_link.h"
+#include "gio_browser_opener.h"
 #include "operations/folder_picker.h"
 
 namespace tavo::desktop {
-
-class GioBrowserOpener final : public BrowserOpener {
- public:
-  bool open(const std::string& address) override;
-};
 
 // Shows the system folder chooser (no title, start folder or filter of its own) on the main
 // loop and answers its single choice; a dismissed chooser answers "cancelled".

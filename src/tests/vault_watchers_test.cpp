@@ -166,3 +166,20 @@ TEST_F(VaultWatchersTest, AFolderThatCannotBeWatchedIsRefusedWithTheReason) {
 
 }  // namespace
 }  // namespace tavo::desktop
+
+namespace tavo::desktop {
+namespace {
+
+TEST_F(VaultWatchersTest, ABurstOfTenThousandWritesBecomesOneEvent) {
+  ASSERT_TRUE(watchers->start("vault-1", root));
+  for (int i = 0; i < 10'000; ++i) write("notes/file-" + std::to_string(i) + ".md");
+  auto events = recorder.wait_for(1);
+  ASSERT_EQ(events.size(), 1u);
+  std::this_thread::sleep_for(600ms);
+  events = recorder.wait_for(1);
+  ASSERT_EQ(events.size(), 1u) << "the burst was reported once";
+  EXPECT_EQ(events[0].second["paths"].size(), 10'000u);
+}
+
+}  // namespace
+}  // namespace tavo::desktop
