@@ -42,6 +42,7 @@ bench: deps studio
 	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo watcher_bench
 	$(BENCH_DIR)-program/bench/watcher_bench
 	bench/startup_bench $(BENCH_DIR)-program
+	bench/studio_bench $(BENCH_DIR)-program/src/tavo
 
 # Each libFuzzer target runs FUZZ_SECONDS (60 by default); a crash or a hang fails the run.
 FUZZ_SECONDS ?= 60
