@@ -62,10 +62,11 @@ function freePort() {
 }
 
 export class RunningProgram {
-  constructor({ session, driver, folder }) {
+  constructor({ session, driver, folder, keepFolder = false }) {
     this.session = session;
     this.driver = driver;
     this.folder = folder;
+    this.keepFolder = keepFolder;
     this.dataHome = join(folder, "data");
     this.vaults = join(folder, "vaults");
     this.pidFile = join(folder, "tavo.pid");
@@ -147,22 +148,27 @@ export class RunningProgram {
       () => (alive(launcher) ? undefined : true),
       10000,
     ).catch(() => {});
-    rmSync(this.folder, { recursive: true, force: true, maxRetries: 10 });
+    if (!this.keepFolder) rmSync(this.folder, { recursive: true, force: true, maxRetries: 10 });
   }
 }
 
 /**
  * Starts WebKitWebDriver and a session that launches the program; stopped after the test.
  * The program's binary comes from TAVO_BINARY; the display from DISPLAY (the runner starts
- * Xvfb).
+ * Xvfb). With `options.folder`, the program runs again in that folder (its data home and
+ * Vaults), which the caller created and removes; without it, a new temporary folder is used.
+ * `options.env` adds to the program's environment.
  */
-export async function launchTavo(t) {
+export async function launchTavo(t, options = {}) {
   const binary = process.env.TAVO_BINARY;
   if (!binary || !existsSync(binary)) throw new Error("TAVO_BINARY must name the built program");
   if (!process.env.DISPLAY)
     throw new Error("DISPLAY is not set; run the tests through tests/e2e/run");
-  const folder = mkdtempSync(join(tmpdir(), "tavo-e2e-"));
-  for (const sub of ["cache", "config", "runtime"]) mkdirSync(join(folder, sub), { mode: 0o700 });
+  const folder = options.folder ?? mkdtempSync(join(tmpdir(), "tavo-e2e-"));
+  for (const sub of ["cache", "config", "runtime"]) {
+    mkdirSync(join(folder, sub), { mode: 0o700, recursive: true });
+  }
+  rmSync(join(folder, "tavo.exit"), { force: true });
   const port = await freePort();
   const env = {
     ...process.env,
@@ -175,12 +181,18 @@ export async function launchTavo(t) {
     TAVO_E2E_BINARY: binary,
     TAVO_E2E_PID_FILE: join(folder, "tavo.pid"),
     TAVO_E2E_EXIT_FILE: join(folder, "tavo.exit"),
+    ...options.env,
   };
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
     env,
     stdio: ["ignore", "ignore", "inherit"],
   });
-  const program = new RunningProgram({ session: null, driver, folder });
+  const program = new RunningProgram({
+    session: null,
+    driver,
+    folder,
+    keepFolder: options.folder !== undefined,
+  });
   t.after(() => program.stop());
   const base = `http://127.0.0.1:${port}`;
   await waitFor("WebKitWebDriver", async () =>
