@@ -25,10 +25,9 @@ inline vault::VaultRegistry& registry_of(CommandContext& context) {
   return context.state.get<vault::VaultRegistry>();
 }
 
-// Converts to the JSON flavour the library's record readers take.
-inline nlohmann::json plain_json(const Json& value) {
-  return nlohmann::json::parse(value.dump(-1, ' ', false, Json::error_handler_t::replace));
-}
+// Converts to the JSON flavour the library's record readers take (a value copy; no
+// text round trip, which would cost a save of a long document a second serialisation).
+inline nlohmann::json plain_json(const Json& value) { return nlohmann::json(value); }
 
 template <class T>
 void answer(Responder& responder, vault::Result<T> result) {

@@ -1,5 +1,7 @@
 // Commands on the Library: listing and scanning, creating, renaming, moving, trashing and
 // opening entries, reading their bytes, exporting, and the assistant's threads.
+#include <functional>
+
 #include "command_support.h"
 #include "operations/entries.h"
 #include "operations/export.h"
@@ -21,22 +23,28 @@ vault::Result<Json> as_json(vault::Result<T> result) {
   return Json(vault::to_json(*result));
 }
 
-// The commands that take a Vault id and one path and answer the entry they produced.
-using EntryOperation = vault::Result<vault::LibraryEntry> (*)(const std::string&,
-                                                              std::string_view);
+// The commands whose arguments are a Vault id and one path: read both, then run the
+// operation on the Vault's location.
+using PathOperation =
+    std::function<vault::Result<Json>(const VaultLocation&, const std::string& path)>;
 
-void add_path_entry_command(Dispatcher& dispatcher, const char* name, EntryOperation operation) {
+void add_path_command(Dispatcher& dispatcher, const char* name, const char* path_argument,
+                      std::string_view fault_prefix, PathOperation operation) {
   dispatcher.add(name, ExecutionClass::Worker,
-                 [name, operation](const Json& json, CommandContext& context,
-                                   Responder& responder) {
+                 [=](const Json& json, CommandContext& context, Responder& responder) {
                    Arguments args(name, json);
                    TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
-                   TAVO_READ_ARGUMENT(path, args.text("path"));
-                   answer_for_vault(context, responder, *vault_id, kEntryFaultPrefix,
+                   TAVO_READ_ARGUMENT(path, args.text(path_argument));
+                   answer_for_vault(context, responder, *vault_id, fault_prefix,
                                     [&](const VaultLocation& vault) {
-                                      return as_json(operation(vault.root, *path));
+                                      return operation(vault, *path);
                                     });
                  });
+}
+
+vault::Result<Json> null_on_success(vault::Status status) {
+  if (!status) return std::unexpected(status.error());
+  return Json(nullptr);
 }
 
 void register_listing(Dispatcher& dispatcher) {
@@ -67,7 +75,10 @@ void register_listing(Dispatcher& dispatcher) {
 }
 
 void register_entry_changes(Dispatcher& dispatcher) {
-  add_path_entry_command(dispatcher, "vault_create_folder", &vault::vault_create_folder);
+  add_path_command(dispatcher, "vault_create_folder", "path", kEntryFaultPrefix,
+                   [](const VaultLocation& vault, const std::string& path) {
+                     return as_json(vault::vault_create_folder(vault.root, path));
+                   });
 
   dispatcher.add("vault_create_document", ExecutionClass::Worker,
                  [](const Json& json, CommandContext& context, Responder& responder) {
@@ -110,43 +121,24 @@ void register_entry_changes(Dispatcher& dispatcher) {
                                     });
                  });
 
-  dispatcher.add("vault_trash_entry", ExecutionClass::Worker,
-                 [](const Json& json, CommandContext& context, Responder& responder) {
-                   Arguments args("vault_trash_entry", json);
-                   TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
-                   TAVO_READ_ARGUMENT(path, args.text("path"));
-                   answer_for_vault(context, responder, *vault_id, kEntryFaultPrefix,
-                                    [&](const VaultLocation& vault) {
-                                      return vault::vault_trash_entry(vault.root, *path);
-                                    });
-                 });
+  add_path_command(dispatcher, "vault_trash_entry", "path", kEntryFaultPrefix,
+                   [](const VaultLocation& vault, const std::string& path) {
+                     return null_on_success(vault::vault_trash_entry(vault.root, path));
+                   });
 }
 
 void register_file_access(Dispatcher& dispatcher) {
-  dispatcher.add("vault_open_resource", ExecutionClass::Worker,
-                 [](const Json& json, CommandContext& context, Responder& responder) {
-                   Arguments args("vault_open_resource", json);
-                   TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
-                   TAVO_READ_ARGUMENT(path, args.text("path"));
-                   answer_for_vault(context, responder, *vault_id,
-                                    "This file could not be opened: ",
-                                    [&](const VaultLocation& vault) {
-                                      return vault::vault_open_resource(vault.root, *path);
-                                    });
-                 });
+  add_path_command(dispatcher, "vault_open_resource", "path", "This file could not be opened: ",
+                   [](const VaultLocation& vault, const std::string& path) {
+                     return null_on_success(vault::vault_open_resource(vault.root, path));
+                   });
 
-  dispatcher.add("vault_read_entry_bytes", ExecutionClass::Worker,
-                 [](const Json& json, CommandContext& context, Responder& responder) {
-                   Arguments args("vault_read_entry_bytes", json);
-                   TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
-                   TAVO_READ_ARGUMENT(path, args.text("relativePath"));
-                   answer_for_vault(
-                       context, responder, *vault_id, "The entry could not be read: ",
-                       [&](const VaultLocation& vault) -> vault::Result<Json> {
-                         auto bytes = vault::vault_read_entry_bytes(vault.root, *path);
-                         return bytes ? Json(*bytes) : Json(nullptr);
-                       });
-                 });
+  add_path_command(dispatcher, "vault_read_entry_bytes", "relativePath",
+                   "The entry could not be read: ",
+                   [](const VaultLocation& vault, const std::string& path) -> vault::Result<Json> {
+                     auto bytes = vault::vault_read_entry_bytes(vault.root, path);
+                     return bytes ? Json(*bytes) : Json(nullptr);
+                   });
 
   dispatcher.add("vault_export", ExecutionClass::Immediate,
                  [](const Json& json, CommandContext& context, Responder& responder) {
@@ -195,16 +187,10 @@ void register_threads(Dispatcher& dispatcher) {
                                     });
                  });
 
-  dispatcher.add("vault_delete_thread", ExecutionClass::Worker,
-                 [](const Json& json, CommandContext& context, Responder& responder) {
-                   Arguments args("vault_delete_thread", json);
-                   TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
-                   TAVO_READ_ARGUMENT(thread_id, args.text("threadId"));
-                   answer_for_vault(context, responder, *vault_id, kEntryFaultPrefix,
-                                    [&](const VaultLocation& vault) {
-                                      return vault::delete_thread(vault.root, *thread_id);
-                                    });
-                 });
+  add_path_command(dispatcher, "vault_delete_thread", "threadId", kEntryFaultPrefix,
+                   [](const VaultLocation& vault, const std::string& thread_id) {
+                     return null_on_success(vault::delete_thread(vault.root, thread_id));
+                   });
 }
 
 }  // namespace

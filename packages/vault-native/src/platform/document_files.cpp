@@ -20,13 +20,7 @@ std::int64_t nanoseconds(const struct timespec& time) {
 
 FileStat from_stat(const struct stat& st) {
   FileStat out;
-  if (S_ISREG(st.st_mode)) {
-    out.type = EntryType::File;
-  } else if (S_ISDIR(st.st_mode)) {
-    out.type = EntryType::Directory;
-  } else if (S_ISLNK(st.st_mode)) {
-    out.type = EntryType::Symlink;
-  }
+  out.type = entry_type_of(st.st_mode);
   out.size = static_cast<std::uint64_t>(st.st_size);
   out.mode = st.st_mode & 07777;
   out.device = static_cast<std::uint64_t>(st.st_dev);

@@ -19,19 +19,20 @@ SystemError last_error() { return SystemError{errno, {}}; }
 
 EntryInfo info_from_stat(const struct stat& st) {
   EntryInfo info;
-  if (S_ISREG(st.st_mode)) {
-    info.type = EntryType::File;
-  } else if (S_ISDIR(st.st_mode)) {
-    info.type = EntryType::Directory;
-  } else if (S_ISLNK(st.st_mode)) {
-    info.type = EntryType::Symlink;
-  }
+  info.type = entry_type_of(st.st_mode);
   info.size = static_cast<std::uint64_t>(st.st_size);
   info.mode = st.st_mode & 07777;
   return info;
 }
 
 }  // namespace
+
+EntryType entry_type_of(mode_t mode) {
+  if (S_ISREG(mode)) return EntryType::File;
+  if (S_ISDIR(mode)) return EntryType::Directory;
+  if (S_ISLNK(mode)) return EntryType::Symlink;
+  return EntryType::Other;
+}
 
 FileDescriptor& FileDescriptor::operator=(FileDescriptor&& other) noexcept {
   if (this != &other) {

@@ -39,6 +39,9 @@ class FileDescriptor {
 
 enum class EntryType { File, Directory, Symlink, Other };
 
+// The kind of item a stat mode describes.
+EntryType entry_type_of(mode_t mode);
+
 struct EntryInfo {
   EntryType type = EntryType::Other;
   std::uint64_t size = 0;
