@@ -2,6 +2,7 @@
 // time, whatever the interleaving, and a file is never a mix of two versions.
 #include <atomic>
 #include <barrier>
+#include <chrono>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -10,6 +11,8 @@
 #include "failpoints.h"
 #include "operations/document_locks.h"
 #include "operations/document_save.h"
+#include "operations/operation_records.h"
+#include "operations/recovery.h"
 #include "save_support.h"
 
 namespace tavo::vault {
@@ -81,6 +84,75 @@ TEST_F(SaveConcurrencyTest, ASaveRacingAnOutsideRewriteNeverLeavesAMixedFile) {
       ASSERT_TRUE(vault_recover(vault));
     }
     for (const auto& name : records()) discard_operation(vault, name.substr(0, name.size() - 5));
+  }
+}
+
+// Recovery settles records under the document's lock, so a save that is still running is
+// never taken for an interrupted one: its journal stays until the save itself removes it.
+TEST_F(SaveConcurrencyTest, RecoveriesRacingASaveNeverTouchItsJournal) {
+  constexpr int kRounds = 150;
+  constexpr int kRecoverers = 2;
+  const std::string old_text = testing::sample_text(std::size_t{8} * 1024, 'o');
+  const std::string new_text = testing::sample_text(std::size_t{12} * 1024, 'n');
+  std::string operation_id;
+  std::atomic<int> journal_missing{0};
+  // Every step from the prepared record to the committed one needs the record and the
+  // preserved bytes; the short pause widens the window a recovery could fall into.
+  for (const char* step : {"save.record_prepared", "save.replaced", "save.verified",
+                           "save.metadata_read", "save.record_committed"}) {
+    failpoints::set(step, [&] {
+      if (!testing::exists(record_path(vault, operation_id)) ||
+          !testing::exists(previous_state_path(vault, operation_id))) {
+        ++journal_missing;
+      }
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+      return 0;
+    });
+  }
+  for (int round = 0; round < kRounds; ++round) {
+    SCOPED_TRACE(round);
+    testing::write_text(doc("a.md"), old_text);
+    operation_id = "op-race-" + std::to_string(round);
+    Result<SaveDocumentResult> saved = std::unexpected(VaultError{});
+    std::atomic<bool> save_done{false};
+    std::atomic<int> recoveries{0};
+    std::atomic<int> unexpected_findings{0};
+    std::atomic<int> failed_recoveries{0};
+    std::barrier start(kRecoverers + 1);
+    {
+      std::jthread saver([&] {
+        auto input = save_input("a.md", new_text, content_hash(old_text), operation_id);
+        start.arrive_and_wait();
+        saved = vault_save_document(vault, input);
+        save_done = true;
+      });
+      std::vector<std::jthread> recoverers;
+      for (int r = 0; r < kRecoverers; ++r) {
+        recoverers.emplace_back([&] {
+          start.arrive_and_wait();
+          do {
+            auto result = vault_recover(vault);
+            ++recoveries;
+            if (!result) {
+              ++failed_recoveries;
+            } else if (!result->findings.empty()) {
+              // No save was interrupted: there is nothing to report.
+              ++unexpected_findings;
+            }
+            const std::string bytes = testing::read_text(doc("a.md"));
+            if (bytes != old_text && bytes != new_text) ++unexpected_findings;
+          } while (!save_done);
+        });
+      }
+    }
+    ASSERT_TRUE(saved) << *saved.error().detail;
+    EXPECT_EQ(testing::read_text(doc("a.md")), new_text);
+    EXPECT_EQ(journal_missing.load(), 0) << "a recovery removed the journal of a running save";
+    EXPECT_EQ(failed_recoveries.load(), 0);
+    EXPECT_EQ(unexpected_findings.load(), 0);
+    EXPECT_GE(recoveries.load(), kRecoverers);
+    expect_no_traces(vault.root);
+    if (HasFailure()) break;
   }
 }
 

@@ -1,8 +1,14 @@
 #include "operations/recovery.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "content_hash.h"
+#include "failpoints.h"
+#include "operations/document_locks.h"
 #include "save_support.h"
 
 namespace tavo::vault {
@@ -180,6 +186,56 @@ TEST_F(RecoveryTest, ABadOperationIdInARecordEndsRecoveryAfterEarlierRecordsWere
   EXPECT_EQ(result.error(),
             VaultError::invalid("A operation id may contain only letters, digits, '-' and '_'"));
   EXPECT_EQ(records(), std::vector<std::string>{"op-b.json"}) << "op-a stays settled";
+}
+
+// A locked document means a save (or a remote change) of it is running: recovery waits for
+// it, then settles what that save left, exactly as a later recovery would.
+TEST_F(RecoveryTest, ARecordOfALockedDocumentIsSettledOnlyOnceTheLockIsReleased) {
+  leave_interrupted_save(vault, "op-1", OperationPhase::Prepared, Disk::New);
+  DocumentLock held = lock_document(vault.vault_id, kPath);
+  std::atomic<bool> released{false};
+  std::atomic<bool> saw_release{false};
+  failpoints::set("recovery.locked", [&] {
+    saw_release = released.load();
+    return 0;
+  });
+  Result<RecoveryResult> result = std::unexpected(VaultError{});
+  std::jthread recovering([&] { result = vault_recover(vault); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  EXPECT_EQ(records(), std::vector<std::string>{"op-1.json"}) << "settled under a held lock";
+  released = true;
+  held = DocumentLock();
+  recovering.join();
+  EXPECT_TRUE(saw_release);
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->findings.size(), 1u);
+  EXPECT_EQ(result->findings[0].outcome, RecoveryOutcome::CompletedBeforeCrash);
+  EXPECT_EQ(result->resolved, 1u);
+  EXPECT_EQ(records(), std::vector<std::string>{});
+}
+
+TEST_F(RecoveryTest, ARecordItsSaveRemovedWhileRecoveryWaitedIsNotReported) {
+  leave_interrupted_save(vault, "op-1", OperationPhase::Prepared, Disk::Base);
+  leave_interrupted_save(vault, "op-2", OperationPhase::Prepared, Disk::Base, "b.md");
+  DocumentLock held = lock_document(vault.vault_id, kPath);
+  std::atomic<bool> listed{false};
+  failpoints::set("records.listed", [&] {
+    listed = true;
+    return 0;
+  });
+  Result<RecoveryResult> result = std::unexpected(VaultError{});
+  std::jthread recovering([&] { result = vault_recover(vault); });
+  while (!listed) std::this_thread::yield();
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));  // both records are read
+  // The running save finishes: its clean-up removes the journal, then it lets go.
+  discard_operation(vault, "op-1");
+  held = DocumentLock();
+  recovering.join();
+  ASSERT_TRUE(result);
+  ASSERT_EQ(result->findings.size(), 1u);
+  EXPECT_EQ(result->findings[0].operation_id, "op-2");
+  EXPECT_EQ(result->resolved, 1u);
+  EXPECT_EQ(result->requires_attention, 0u);
 }
 
 TEST_F(RecoveryTest, AnInvalidVaultIdIsRefusedBeforeAnythingIsRead) {

@@ -248,16 +248,23 @@ Result<std::vector<ListedRecord>> list_records(const VaultLocation& vault) {
   (void)TAVO_FAIL_POINT("records.listed");
   std::vector<ListedRecord> records;
   for (auto& file : files) {
-    auto text = platform::read_whole_file(file);
-    if (!text) {
-      if (text.error().number == ENOENT) continue;
-      return std::unexpected(VaultError::from_system(text.error(), kReadingRecordContext));
-    }
-    auto record = parse_record(*text);
-    if (!record) return std::unexpected(unreadable_record(file, record.error()));
-    records.push_back(ListedRecord{std::move(file), std::move(*record)});
+    auto record = read_record(file);
+    if (!record) return std::unexpected(record.error());
+    if (!*record) continue;
+    records.push_back(ListedRecord{std::move(file), std::move(**record)});
   }
   return records;
+}
+
+Result<std::optional<OperationRecord>> read_record(const std::string& file) {
+  auto text = platform::read_whole_file(file);
+  if (!text) {
+    if (text.error().number == ENOENT) return std::optional<OperationRecord>{};
+    return std::unexpected(VaultError::from_system(text.error(), kReadingRecordContext));
+  }
+  auto record = parse_record(*text);
+  if (!record) return std::unexpected(unreadable_record(file, record.error()));
+  return std::optional<OperationRecord>(std::move(*record));
 }
 
 Result<std::optional<std::string>> read_previous_state(const VaultLocation& vault,

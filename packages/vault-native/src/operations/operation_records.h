@@ -89,6 +89,9 @@ struct ListedRecord {
 // An unusable record ends the listing with recovery_required naming the file.
 Result<std::vector<ListedRecord>> list_records(const VaultLocation& vault);
 
+// One record file read and parsed as the listing does; nullopt when it no longer exists.
+Result<std::optional<OperationRecord>> read_record(const std::string& file);
+
 // The preserved bytes, or nullopt when there are none.
 Result<std::optional<std::string>> read_previous_state(const VaultLocation& vault,
                                                        std::string_view operation_id);

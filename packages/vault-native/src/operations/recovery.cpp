@@ -1,8 +1,10 @@
 #include "recovery.h"
 
 #include "../content_hash.h"
+#include "../failpoints.h"
 #include "../paths.h"
 #include "../platform/fs.h"
+#include "document_locks.h"
 #include "operation_records.h"
 
 namespace tavo::vault {
@@ -85,7 +87,17 @@ Result<RecoveryResult> vault_recover(const VaultLocation& vault) {
   if (!listed) return std::unexpected(listed.error());
   RecoveryResult result;
   result.vault_id = vault.vault_id;
-  for (const auto& [file, record] : *listed) {
+  for (const auto& listed_record : *listed) {
+    // A save holds its document's lock from before it writes its record until it deletes
+    // it (or fails and leaves it), so under the lock a record belongs to a save that is no
+    // longer running. Waiting is bounded by that save, and recovery never holds a second
+    // lock while it waits, so it cannot deadlock with saves or remote changes.
+    DocumentLock lock = lock_document(vault.vault_id, listed_record.record.target);
+    (void)TAVO_FAIL_POINT("recovery.locked");
+    auto current = read_record(listed_record.file_path);
+    if (!current) return std::unexpected(current.error());
+    if (!*current) continue;  // its save finished and cleaned up while recovery waited
+    const OperationRecord& record = **current;
     RecoveryFinding finding{
         record.operation_id, record.target,   RecoveryOutcome::Detached,         std::nullopt,
         record.base_hash,    record.new_hash, disk_hash_of(vault, record.target)};

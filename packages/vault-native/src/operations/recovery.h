@@ -54,6 +54,12 @@ nlohmann::ordered_json to_json(const RecoveryResult& result);
 
 // Never writes to the Vault and never deletes temporary files. A failure ends recovery
 // without a partial result; records already settled in this run stay deleted.
+//
+// Each record is settled under its document's lock from the table saves and remote changes
+// share, one lock at a time: a record whose save is still running is waited for, then read
+// again, so a save in flight is never mistaken for an interrupted one (its record is gone by
+// then, or left behind by a failure and settled like any other). Test builds name the moment
+// the lock is held as the fail point "recovery.locked".
 Result<RecoveryResult> vault_recover(const VaultLocation& vault);
 
 }  // namespace tavo::vault
