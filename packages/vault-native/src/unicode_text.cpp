@@ -1,5 +1,8 @@
 #include "unicode_text.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace tavo::vault {
 
 namespace {
@@ -90,10 +93,34 @@ std::string_view trim_unicode_whitespace(std::string_view text) {
   return text.substr(0, end);
 }
 
-std::string to_valid_utf8(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
+std::size_t valid_utf8_prefix(std::string_view text) {
   std::size_t offset = 0;
+  while (offset < text.size()) {
+    // Names and texts are mostly ASCII: step over it eight bytes at a time, without decoding.
+    if (std::uint64_t word = 0; offset + sizeof word <= text.size()) {
+      std::memcpy(&word, text.data() + offset, sizeof word);
+      if ((word & 0x8080808080808080ULL) == 0) {
+        offset += sizeof word;
+        continue;
+      }
+    }
+    if (static_cast<unsigned char>(text[offset]) < 0x80) {
+      ++offset;
+      continue;
+    }
+    const DecodedCodePoint cp = decode_utf8_at(text, offset);
+    if (!cp.valid) break;
+    offset += cp.length;
+  }
+  return offset;
+}
+
+std::string to_valid_utf8(std::string_view text) {
+  std::size_t offset = valid_utf8_prefix(text);
+  if (offset == text.size()) return std::string(text);
+  std::string out;
+  out.reserve(text.size() + kReplacementCharacter.size());
+  out.append(text.substr(0, offset));
   while (offset < text.size()) {
     const DecodedCodePoint cp = decode_utf8_at(text, offset);
     if (cp.valid) {

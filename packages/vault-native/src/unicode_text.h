@@ -29,6 +29,10 @@ bool is_all_unicode_whitespace(std::string_view text);
 inline bool is_blank_text(std::string_view text) { return is_all_unicode_whitespace(text); }
 std::string_view trim_unicode_whitespace(std::string_view text);
 
+// The length of the longest prefix that is valid UTF-8 (text.size() for valid text).
+std::size_t valid_utf8_prefix(std::string_view text);
+inline bool is_valid_utf8(std::string_view text) { return valid_utf8_prefix(text) == text.size(); }
+
 // Replaces every maximal invalid subsequence by U+FFFD; valid text is returned unchanged.
 std::string to_valid_utf8(std::string_view text);
 

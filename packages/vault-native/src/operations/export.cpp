@@ -15,8 +15,6 @@ namespace {
 constexpr std::string_view kControlReadme = "README.md";
 constexpr std::string_view kControlFile = "vault.json";
 
-bool is_valid_utf8(std::string_view text) { return to_valid_utf8(text) == text; }
-
 std::unexpected<VaultError> system_failure(const SystemError& error, std::string_view context) {
   return std::unexpected(VaultError::from_system(error, context));
 }

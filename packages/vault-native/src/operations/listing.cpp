@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <numeric>
 #include <ranges>
 
 #include "../paths.h"
@@ -18,39 +19,33 @@ constexpr std::array<std::string_view, kEntryKindCount> kWireNames = {
 constexpr std::array<std::string_view, 12> kImageExtensions = {
     "png", "jpg", "jpeg", "gif", "svg", "bmp", "tif", "tiff", "webp", "avif", "heic", "heif"};
 
-std::string ascii_lower(std::string_view text) {
-  std::string lower(text);
-  for (char& c : lower) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lower;
+char ascii_lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// Compares without building a lower-case copy: every listed file asks this several times.
+bool is_extension(std::string_view extension, std::string_view lower) {
+  return std::ranges::equal(extension, lower, [](char a, char b) { return ascii_lower(a) == b; });
 }
 
 bool is_file_kind(EntryKind kind) {
   return kind != EntryKind::Folder && kind != EntryKind::UnsupportedLink;
 }
 
-LibraryEntry make_entry(const platform::ListedEntry& listed, const std::string& folder_path) {
-  LibraryEntry entry;
-  entry.name = to_valid_utf8(listed.name);
-  entry.path = folder_path.empty() ? entry.name : folder_path + "/" + entry.name;
+// Fills a fresh record in place: the walk builds one per entry of the Vault.
+void fill_entry(LibraryEntry& entry, platform::ListedEntry&& listed,
+                const std::string& folder_path) {
+  // Names are nearly always valid UTF-8 already: keep the listed text instead of a copy.
+  entry.name = is_valid_utf8(listed.name) ? std::move(listed.name) : to_valid_utf8(listed.name);
+  if (folder_path.empty()) {
+    entry.path = entry.name;
+  } else {
+    entry.path.reserve(folder_path.size() + 1 + entry.name.size());
+    entry.path.append(folder_path).append(1, '/').append(entry.name);
+  }
   entry.kind = kind_for_item(listed.type == platform::EntryType::Symlink,
                              listed.type == platform::EntryType::Directory, entry.name);
   entry.byte_size = is_file_kind(entry.kind) ? listed.size : 0;
   entry.modified_at = modified_at_from(listed.modified_ms);
   if (entry.kind == EntryKind::UnsupportedLink) entry.issue = std::string(kUnsupportedLinkIssue);
-  return entry;
-}
-
-void sort_entries(std::vector<ListedLibraryEntry>& entries) {
-  // std::string compares through char_traits<char>, which orders bytes as unsigned values:
-  // exactly the byte order of the UTF-8 names.
-  std::ranges::stable_sort(entries, [](const ListedLibraryEntry& a, const ListedLibraryEntry& b) {
-    const bool a_folder = a.entry.kind == EntryKind::Folder;
-    const bool b_folder = b.entry.kind == EntryKind::Folder;
-    if (a_folder != b_folder) return a_folder;
-    return a.entry.name < b.entry.name;
-  });
 }
 
 VaultError listing_failure(const SystemError& error, const std::string& folder_path) {
@@ -65,11 +60,15 @@ EntryKind kind_for_file_name(std::string_view name) {
   const std::size_t dot = name.rfind('.');
   // A leading dot marks a hidden name, not an extension: ".md" has none.
   if (dot == std::string_view::npos || dot == 0) return EntryKind::OtherFile;
-  const std::string extension = ascii_lower(name.substr(dot + 1));
-  if (extension == "md" || extension == "markdown") return EntryKind::Markdown;
-  if (extension == "canvas") return EntryKind::Canvas;
-  if (extension == "pdf") return EntryKind::Pdf;
-  if (std::ranges::find(kImageExtensions, extension) != kImageExtensions.end()) {
+  const std::string_view extension = name.substr(dot + 1);
+  if (is_extension(extension, "md") || is_extension(extension, "markdown")) {
+    return EntryKind::Markdown;
+  }
+  if (is_extension(extension, "canvas")) return EntryKind::Canvas;
+  if (is_extension(extension, "pdf")) return EntryKind::Pdf;
+  if (std::ranges::any_of(kImageExtensions, [extension](std::string_view image) {
+        return is_extension(extension, image);
+      })) {
     return EntryKind::Image;
   }
   return EntryKind::OtherFile;
@@ -83,6 +82,9 @@ EntryKind kind_for_item(bool is_link, bool is_folder, std::string_view name) {
 
 nlohmann::ordered_json to_json(const LibraryEntry& entry) {
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
+  // An ordered object is a vector of members: room for all six up front spares the scan's
+  // answer a reallocation (and a copy of every key) per member added.
+  out.get_ref<nlohmann::ordered_json::object_t&>().reserve(6);
   out["path"] = entry.path;
   out["name"] = entry.name;
   out["kind"] = wire_name(entry.kind);
@@ -94,6 +96,7 @@ nlohmann::ordered_json to_json(const LibraryEntry& entry) {
 
 nlohmann::ordered_json to_json(const FolderListing& listing) {
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  entries.get_ref<nlohmann::ordered_json::array_t&>().reserve(listing.entries.size());
   for (const auto& entry : listing.entries) entries.push_back(to_json(entry));
   nlohmann::ordered_json out = nlohmann::ordered_json::object();
   out["vaultId"] = listing.vault_id;
@@ -104,6 +107,7 @@ nlohmann::ordered_json to_json(const FolderListing& listing) {
 
 nlohmann::ordered_json to_json(const ScanResult& scan) {
   nlohmann::ordered_json entries = nlohmann::ordered_json::array();
+  entries.get_ref<nlohmann::ordered_json::array_t&>().reserve(scan.entries.size());
   for (const auto& entry : scan.entries) entries.push_back(to_json(entry));
   nlohmann::ordered_json counts = nlohmann::ordered_json::object();
   for (std::size_t kind = 0; kind < kEntryKindCount; ++kind) {
@@ -119,23 +123,38 @@ nlohmann::ordered_json to_json(const ScanResult& scan) {
   return out;
 }
 
-Result<std::vector<ListedLibraryEntry>> list_folder_entries(const std::string& folder,
-                                                            const std::string& folder_path) {
+Status FolderEntries::read(const std::string& folder, const std::string& folder_path) {
+  items_.clear();
+  order_.clear();
   auto reader = platform::AttributeReader::open(folder);
   if (!reader) return std::unexpected(listing_failure(reader.error(), folder_path));
-  std::vector<ListedLibraryEntry> entries;
   for (;;) {
     auto listed = reader->next();
     if (!listed) return std::unexpected(listing_failure(listed.error(), folder_path));
     if (!*listed) break;
-    const platform::ListedEntry& item = **listed;
+    platform::ListedEntry& item = **listed;
     if (folder_path.empty() && item.name == kControlDirectoryName) continue;
-    LibraryEntry entry = make_entry(item, folder_path);
-    std::string absolute = entry.kind == EntryKind::Folder ? join_path(folder, item.name) : "";
-    entries.push_back({std::move(entry), std::move(absolute)});
+    Item& added = items_.emplace_back();
+    if (item.type == platform::EntryType::Directory)
+      added.absolute_path = join_path(folder, item.name);
+    fill_entry(added.entry, std::move(item), folder_path);
   }
-  sort_entries(entries);
-  return entries;
+  // Positions are sorted rather than the records themselves, which would move several
+  // strings per swap. Ties (two invalid names repaired to the same text) keep the listing's
+  // order, so the result is that of a stable sort. std::string compares through
+  // char_traits<char>, which orders bytes as unsigned values: the byte order of UTF-8.
+  order_.resize(items_.size());
+  std::iota(order_.begin(), order_.end(), 0U);
+  std::ranges::sort(order_, [this](std::uint32_t a, std::uint32_t b) {
+    const LibraryEntry& first = items_[a].entry;
+    const LibraryEntry& second = items_[b].entry;
+    const bool first_folder = first.kind == EntryKind::Folder;
+    const bool second_folder = second.kind == EntryKind::Folder;
+    if (first_folder != second_folder) return first_folder;
+    if (const int order = first.name.compare(second.name); order != 0) return order < 0;
+    return a < b;
+  });
+  return {};
 }
 
 Result<FolderListing> vault_list_folder(const VaultLocation& vault,
@@ -154,10 +173,10 @@ Result<FolderListing> vault_list_folder(const VaultLocation& vault,
     }
     folder = std::move(*resolved);
   }
-  auto entries = list_folder_entries(folder, listing.path);
-  if (!entries) return std::unexpected(entries.error());
-  listing.entries.reserve(entries->size());
-  for (auto& listed : *entries) listing.entries.push_back(std::move(listed.entry));
+  FolderEntries entries;
+  if (auto read = entries.read(folder, listing.path); !read) return std::unexpected(read.error());
+  listing.entries.reserve(entries.size());
+  for (std::size_t i = 0; i < entries.size(); ++i) listing.entries.push_back(std::move(entries[i]));
   return listing;
 }
 
@@ -171,23 +190,25 @@ Result<ScanResult> vault_scan(const VaultLocation& vault,
   scan.entries.reserve(static_cast<std::size_t>(std::min<std::uint64_t>(limit, kDefaultScanLimit)));
   // (absolute folder, Vault path); the pair pushed last is listed next.
   std::vector<std::pair<std::string, std::string>> stack{{vault.root, ""}};
+  FolderEntries listed;
+  std::vector<std::pair<std::string, std::string>> sub_folders;
   while (!stack.empty() && !scan.truncated) {
     auto [folder, folder_path] = std::move(stack.back());
     stack.pop_back();
-    auto listed = list_folder_entries(folder, folder_path);
-    if (!listed) return std::unexpected(listed.error());
-    std::vector<std::pair<std::string, std::string>> sub_folders;
-    for (auto& item : *listed) {
+    if (auto read = listed.read(folder, folder_path); !read) return std::unexpected(read.error());
+    sub_folders.clear();
+    for (std::size_t i = 0; i < listed.size(); ++i) {
       if (scan.entries.size() >= limit) {
         scan.truncated = true;
         break;
       }
-      ++scan.counts[static_cast<std::size_t>(item.entry.kind)];
-      if (item.entry.kind == EntryKind::Folder) {
+      LibraryEntry& entry = listed[i];
+      ++scan.counts[static_cast<std::size_t>(entry.kind)];
+      if (entry.kind == EntryKind::Folder) {
         ++scan.folder_count;
-        sub_folders.emplace_back(std::move(item.absolute_path), item.entry.path);
+        sub_folders.emplace_back(std::move(listed.absolute_path(i)), entry.path);
       }
-      scan.entries.push_back(std::move(item.entry));
+      scan.entries.push_back(std::move(entry));
     }
     // Reversed, so that the first sub-folder in listing order is popped next.
     for (auto& sub : std::views::reverse(sub_folders)) stack.push_back(std::move(sub));

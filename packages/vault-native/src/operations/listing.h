@@ -66,17 +66,28 @@ struct ScanResult {
 
 nlohmann::ordered_json to_json(const ScanResult& scan);
 
-// A listed entry together with where it lives on disk, for walks that go on into it.
-struct ListedLibraryEntry {
-  LibraryEntry entry;
-  std::string absolute_path;  // only for folders: nothing else is ever entered
-};
-
 // The shared listing step: every entry of one folder (the control directory left out in
 // the root, whose folder path is empty), classified and sorted folders first, then by the
-// bytes of the name.
-Result<std::vector<ListedLibraryEntry>> list_folder_entries(const std::string& folder,
-                                                            const std::string& folder_path);
+// bytes of the name. A walk reuses one object from folder to folder, so its buffers are
+// allocated once and each record is moved only once, out of it.
+class FolderEntries {
+ public:
+  Status read(const std::string& folder, const std::string& folder_path);
+
+  std::size_t size() const { return order_.size(); }
+  // The entry at `index` in sorted order.
+  LibraryEntry& operator[](std::size_t index) { return items_[order_[index]].entry; }
+  // Where that entry lives on disk; only for folders, as nothing else is ever entered.
+  std::string& absolute_path(std::size_t index) { return items_[order_[index]].absolute_path; }
+
+ private:
+  struct Item {
+    LibraryEntry entry;
+    std::string absolute_path;
+  };
+  std::vector<Item> items_;           // in the file system's order
+  std::vector<std::uint32_t> order_;  // positions in items_, sorted
+};
 
 // An absent or empty path lists the Vault root.
 Result<FolderListing> vault_list_folder(const VaultLocation& vault,
