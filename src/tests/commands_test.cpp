@@ -5,6 +5,7 @@
 #include <fstream>
 #include <thread>
 
+#include "../../packages/vault-native/tests/temp_dir.h"
 #include "content_hash.h"
 #include "vault/commands/headless_host.h"
 
@@ -13,25 +14,18 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-
-std::string make_temp_dir(const char* stem) {
-  std::string pattern = std::string("/var/tmp/") + stem + "-XXXXXX";
-  if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp");
-  return fs::canonical(pattern).string();
-}
+using tavo::vault::testing::TempDir;
 
 class CommandsTest : public ::testing::Test {
  protected:
-  std::string data_home = make_temp_dir("tavo-commands-data");
-  std::string vault_root = make_temp_dir("tavo-commands-vault");
+  TempDir data_folder{"tavo-commands-data"};
+  TempDir vault_folder{"tavo-commands-vault"};
+  std::string data_home = data_folder.path();
+  std::string vault_root = vault_folder.path();
   std::unique_ptr<HeadlessHost> host =
       std::make_unique<HeadlessHost>(DataHomeEnvironment{data_home, std::nullopt});
 
-  void TearDown() override {
-    host.reset();
-    fs::remove_all(data_home);
-    fs::remove_all(vault_root);
-  }
+  void TearDown() override { host.reset(); }
 
   Answer call(std::string_view command, Json args = Json::object()) {
     auto answer = host->call(command, std::move(args));

@@ -15,12 +15,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "../../packages/vault-native/tests/temp_dir.h"
+
 extern char** environ;
 
 namespace {
 
 namespace fs = std::filesystem;
 using Json = nlohmann::ordered_json;
+using tavo::vault::testing::TempDir;
 
 // One running tavo-host with pipes to its standard input and output.
 class HostProcess {
@@ -98,15 +101,12 @@ class HostProcess {
 
 class TavoHostTest : public ::testing::Test {
  protected:
-  std::string base;
+  TempDir temp{"tavo-host-test"};
+  std::string base = temp.path();
   void SetUp() override {
-    std::string pattern = "/var/tmp/tavo-host-test-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    base = fs::canonical(pattern).string();
     fs::create_directories(base + "/data");
     fs::create_directories(base + "/vault");
   }
-  void TearDown() override { fs::remove_all(base); }
 };
 
 TEST_F(TavoHostTest, AnswersInCompletionOrderReportsEventsAndExitsAtEndOfInput) {

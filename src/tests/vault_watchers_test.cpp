@@ -7,11 +7,14 @@
 #include <set>
 #include <thread>
 
+#include "../../packages/vault-native/tests/temp_dir.h"
+
 namespace tavo::desktop {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using tavo::vault::testing::TempDir;
 
 // Collects emitted events so a test can wait for them.
 class Recorder {
@@ -45,21 +48,16 @@ class Recorder {
 
 class VaultWatchersTest : public ::testing::Test {
  protected:
-  std::string root;
+  TempDir temp{"tavo-watch"};
+  std::string root = temp.path();
   Recorder recorder;
   std::unique_ptr<VaultWatchers> watchers = std::make_unique<VaultWatchers>(recorder.emitter());
 
   void SetUp() override {
-    std::string pattern = "/var/tmp/tavo-watch-XXXXXX";
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    root = fs::canonical(pattern).string();
     fs::create_directories(root + "/.tavo");
     fs::create_directories(root + "/notes");
   }
-  void TearDown() override {
-    watchers.reset();
-    fs::remove_all(root);
-  }
+  void TearDown() override { watchers.reset(); }
   void write(const std::string& relative, const std::string& text = "x") {
     std::ofstream(root + "/" + relative, std::ios::binary) << text;
   }

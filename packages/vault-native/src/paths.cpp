@@ -209,9 +209,8 @@ Status check_not_control(std::string_view text) {
   auto segments = parse_vault_path(text);
   if (!segments) return std::unexpected(segments.error());
   if (segments->front() == kControlDirectoryName) {
-    return std::unexpected(VaultError::invalid(
-        "`.tavo` is TAVO's own directory and cannot be changed from the Library",
-        std::string(text)));
+    return std::unexpected(
+        VaultError::invalid(std::string(kControlDirectoryRefusal), std::string(text)));
   }
   return {};
 }

@@ -12,6 +12,9 @@
 namespace tavo::vault {
 
 inline constexpr std::string_view kControlDirectoryName = ".tavo";
+// The refusal of every change to the control directory from the Library.
+inline constexpr std::string_view kControlDirectoryRefusal =
+    "`.tavo` is TAVO's own directory and cannot be changed from the Library";
 
 // The segments of a Vault path; `\` counts as a separator. Errors carry the text as given.
 Result<std::vector<std::string>> parse_vault_path(std::string_view text);

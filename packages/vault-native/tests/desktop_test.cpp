@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -15,12 +16,14 @@
 #include "library_support.h"
 #include "operations/control_file.h"
 #include "operations/entries.h"
+#include "paths.h"
 
 namespace tavo::vault {
 namespace {
 
 using testing::LibraryTest;
 using testing::read_text;
+using testing::TempDir;
 using testing::write_text;
 
 namespace fs = std::filesystem;
@@ -39,9 +42,8 @@ class PrivateDesktop : public ::testing::Environment {
   static std::string opened_marker() { return folder_ + "/opened"; }
 
   void SetUp() override {
-    std::string pattern = "/var/tmp/tavo-desktop-XXXXXX";
-    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
-    folder_ = fs::canonical(pattern).string();
+    temp_ = std::make_unique<TempDir>("tavo-desktop");
+    folder_ = temp_->path();
     ::setenv("HOME", folder_.c_str(), 1);
     ::setenv("XDG_DATA_HOME", data().c_str(), 1);
     ::setenv("XDG_DATA_DIRS", (folder_ + "/system-data").c_str(), 1);
@@ -64,24 +66,19 @@ class PrivateDesktop : public ::testing::Environment {
     write_script(launcher(), "#!/bin/sh\nexec \"$@\"\n");
   }
 
-  void TearDown() override {
-    std::error_code ignored;
-    fs::remove_all(folder_, ignored);
-  }
+  void TearDown() override { temp_.reset(); }
 
  private:
   static void write_script(const std::string& path, const std::string& text) {
     write_text(path, text);
     fs::permissions(path, fs::perms::owner_all);
   }
+  static inline std::unique_ptr<TempDir> temp_;
   static inline std::string folder_;
 };
 
 [[maybe_unused]] const auto* const kPrivateDesktop =
     ::testing::AddGlobalTestEnvironment(new PrivateDesktop);
-
-constexpr std::string_view kControlRefusal =
-    "`.tavo` is TAVO's own directory and cannot be changed from the Library";
 
 // The trashed copy of an item: the file in Trash/files whose .trashinfo names the
 // original location (empty when there is none).
@@ -131,10 +128,10 @@ TEST_F(DesktopTest, TrashRefusalsComeWithTheirMessageAndPath) {
     std::string detail;
   };
   const Refusal cases[] = {
-      {".tavo", VaultErrorCode::PathInvalid, std::string(kControlRefusal)},
-      {".tavo/vault.json", VaultErrorCode::PathInvalid, std::string(kControlRefusal)},
-      {"ctl/vault.json", VaultErrorCode::PathInvalid, std::string(kControlRefusal)},
-      {"ctl", VaultErrorCode::PathInvalid, std::string(kControlRefusal)},
+      {".tavo", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal)},
+      {".tavo/vault.json", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal)},
+      {"ctl/vault.json", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal)},
+      {"ctl", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal)},
       {"self", VaultErrorCode::PathInvalid, std::string(kVaultFolderRefusal)},
       {"missing.md", VaultErrorCode::NotFound,
        "while resolving a Vault path: No such file or directory (os error 2)"},

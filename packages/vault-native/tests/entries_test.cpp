@@ -8,15 +8,13 @@
 
 #include "frontmatter.h"
 #include "library_support.h"
+#include "paths.h"
 
 namespace tavo::vault {
 namespace {
 
 using testing::LibraryTest;
 using testing::read_text;
-
-constexpr std::string_view kControlRefusal =
-    "`.tavo` is TAVO's own directory and cannot be changed from the Library";
 
 struct Refusal {
   const char* path;
@@ -54,8 +52,10 @@ class EntriesTest : public LibraryTest {
 TEST_F(EntriesTest, CreateDocumentRefusalsComeWithTheirMessageAndPath) {
   const std::vector<Refusal> cases = {
       // The control directory is refused before the document kind is looked at.
-      {".tavo/x.txt", VaultErrorCode::PathInvalid, std::string(kControlRefusal), ".tavo/x.txt"},
-      {".tavo\\x.md", VaultErrorCode::PathInvalid, std::string(kControlRefusal), ".tavo\\x.md"},
+      {".tavo/x.txt", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
+       ".tavo/x.txt"},
+      {".tavo\\x.md", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
+       ".tavo\\x.md"},
       {"Notes/Idea.txt", VaultErrorCode::PathInvalid, std::string(kNotADocumentKind),
        "Notes/Idea.txt"},
       {"Notes/Idea", VaultErrorCode::PathInvalid, std::string(kNotADocumentKind), "Notes/Idea"},
@@ -65,7 +65,7 @@ TEST_F(EntriesTest, CreateDocumentRefusalsComeWithTheirMessageAndPath) {
       {"out/x.md", VaultErrorCode::PathEscapesVault, "The resolved parent is outside the Vault",
        "out/x.md"},
       // A link that leads into the control directory is refused like the name itself.
-      {"ctl/x.md", VaultErrorCode::PathInvalid, std::string(kControlRefusal), "ctl/x.md"},
+      {"ctl/x.md", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal), "ctl/x.md"},
       {"a.md", VaultErrorCode::AlreadyExists, at("a.md") + " already exists", std::nullopt},
       {"Notes/TAKEN.md", VaultErrorCode::AlreadyExists, at("Notes/TAKEN.md") + " already exists",
        std::nullopt},
@@ -121,9 +121,10 @@ TEST_F(EntriesTest, CreatesCanvasBoardsFromTheTemplateOrTheContentsUnchanged) {
 
 TEST_F(EntriesTest, CreateFolderRefusalsComeWithTheirMessageAndPath) {
   const std::vector<Refusal> cases = {
-      {".tavo\\threads", VaultErrorCode::PathInvalid, std::string(kControlRefusal),
+      {".tavo\\threads", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
        ".tavo\\threads"},
-      {"ctl/threads", VaultErrorCode::PathInvalid, std::string(kControlRefusal), "ctl/threads"},
+      {"ctl/threads", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
+       "ctl/threads"},
       {"Notes", VaultErrorCode::AlreadyExists, std::string(kNameTaken), "Notes"},
       {"a.md", VaultErrorCode::AlreadyExists, std::string(kNameTaken), "a.md"},
       {"A/B", VaultErrorCode::NotFound,

@@ -87,8 +87,7 @@ TEST(CheckNotControlTest, RefusesTheControlDirectoryOnlyAsFirstSegment) {
     auto checked = check_not_control(text);
     ASSERT_FALSE(checked.has_value()) << text;
     EXPECT_EQ(checked.error().code, VaultErrorCode::PathInvalid);
-    EXPECT_EQ(checked.error().detail,
-              "`.tavo` is TAVO's own directory and cannot be changed from the Library");
+    EXPECT_EQ(checked.error().detail, std::string(kControlDirectoryRefusal));
     EXPECT_EQ(checked.error().path, text);
   }
   EXPECT_TRUE(check_not_control("Notes/.tavo").has_value());

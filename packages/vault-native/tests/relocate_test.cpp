@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "library_support.h"
+#include "paths.h"
 
 namespace tavo::vault {
 namespace {
@@ -11,9 +12,6 @@ using testing::LibraryTest;
 using testing::read_text;
 using testing::set_modified;
 using Strings = std::vector<std::string>;
-
-constexpr std::string_view kControlRefusal =
-    "`.tavo` is TAVO's own directory and cannot be changed from the Library";
 
 struct Refusal {
   const char* path;
@@ -63,9 +61,10 @@ TEST_F(RelocateTest, RenameRefusalsComeInOrderWithTheirMessageAndPath) {
            "x/b.md"},
           {".tavo/x", "y\\b.md", VaultErrorCode::PathInvalid, std::string(kNameHasSeparator),
            "y\\b.md"},
-          {".tavo/vault.json", "v.json", VaultErrorCode::PathInvalid, std::string(kControlRefusal),
-           ".tavo/vault.json"},
-          {"top.md", ".tavo", VaultErrorCode::PathInvalid, std::string(kControlRefusal), ".tavo"},
+          {".tavo/vault.json", "v.json", VaultErrorCode::PathInvalid,
+           std::string(kControlDirectoryRefusal), ".tavo/vault.json"},
+          {"top.md", ".tavo", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
+           ".tavo"},
           {"Notes/a.md", "", VaultErrorCode::PathInvalid,
            "A Vault path cannot contain an empty segment", "Notes/"},
           {"Notes/gone.md", "b.md", VaultErrorCode::NotFound,
@@ -75,7 +74,8 @@ TEST_F(RelocateTest, RenameRefusalsComeInOrderWithTheirMessageAndPath) {
           {"Notes/a.md", "Sub", VaultErrorCode::AlreadyExists, std::string(kNameTaken),
            "Notes/Sub"},
           // Links that lead to the control directory or to the Vault folder itself.
-          {"ctl", "records", VaultErrorCode::PathInvalid, std::string(kControlRefusal), "ctl"},
+          {"ctl", "records", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
+           "ctl"},
           {"self", "renamed", VaultErrorCode::PathInvalid, std::string(kVaultFolderRefusal),
            "self"},
           // A link with no target still occupies its name; the rename never replaces it.
@@ -128,9 +128,9 @@ TEST_F(RelocateTest, MoveRefusalsComeInOrderWithTheirMessageAndPath) {
            "Notes/Notes"},
           {"top.md", "Missing", VaultErrorCode::NotFound, std::string(kDestinationGone),
            "Missing/top.md"},
-          {"top.md", ".tavo", VaultErrorCode::PathInvalid, std::string(kControlRefusal),
+          {"top.md", ".tavo", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
            ".tavo/top.md"},
-          {"top.md", "ctl", VaultErrorCode::PathInvalid, std::string(kControlRefusal),
+          {"top.md", "ctl", VaultErrorCode::PathInvalid, std::string(kControlDirectoryRefusal),
            "ctl/top.md"},
           {"top.md", "self", VaultErrorCode::AlreadyExists, std::string(kNameTaken), "self/top.md"},
           {"top.md", "plain.txt", VaultErrorCode::NotFound,

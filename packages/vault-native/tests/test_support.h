@@ -6,23 +6,9 @@
 #include <string_view>
 #include <vector>
 
+#include "temp_dir.h"
+
 namespace tavo::vault::testing {
-
-// A fresh folder under /var/tmp (disk-backed, so the Trash works there too), removed
-// with everything in it when the object goes away. `path()` is canonical.
-class TempDir {
- public:
-  TempDir();
-  TempDir(const TempDir&) = delete;
-  TempDir& operator=(const TempDir&) = delete;
-  ~TempDir();
-
-  const std::string& path() const { return path_; }
-  std::string operator/(std::string_view relative) const;
-
- private:
-  std::string path_;
-};
 
 void write_text(const std::string& path, std::string_view bytes);
 std::string read_text(const std::string& path);

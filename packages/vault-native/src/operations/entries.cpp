@@ -3,8 +3,8 @@
 #include "../content_hash.h"
 #include "../frontmatter.h"
 #include "../paths.h"
+#include "../platform/directory.h"
 #include "../platform/file_ops.h"
-#include "../platform/listing.h"
 #include "../platform/opener.h"
 #include "../platform/trash.h"
 #include "../unicode_text.h"
@@ -47,7 +47,7 @@ Status check_changeable(const std::string& root, const std::string& resolved,
   if (is_inside(join_path(root, kControlDirectoryName), resolved)) {
     // The same refusal the textual check gives for a path that starts with `.tavo`.
     return std::unexpected(
-        check_not_control(kControlDirectoryName).error().with_path(std::string(given)));
+        VaultError::invalid(std::string(kControlDirectoryRefusal), std::string(given)));
   }
   return {};
 }

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "../paths.h"
+#include "../platform/directory.h"
 #include "../platform/file_ops.h"
 #include "../platform/fs.h"
-#include "../platform/listing.h"
 #include "../unicode_text.h"
 
 namespace tavo::vault {
@@ -50,19 +50,20 @@ std::string canonical_destination(std::string_view destination) {
 
 // One folder's entries, sorted by the bytes of their names so that the walk, and with it
 // the list of skipped items, has the same order on every file system.
-Result<std::vector<platform::ListedEntry>> read_sorted(const std::string& folder,
-                                                       std::string_view open_context,
-                                                       std::string_view next_context) {
-  auto reader = platform::AttributeReader::open(folder);
+Result<std::vector<platform::DirectoryEntry>> read_sorted(const std::string& folder,
+                                                          std::string_view open_context,
+                                                          std::string_view next_context) {
+  auto reader =
+      platform::DirectoryReader::open(folder, platform::DirectoryReader::Detail::Attributes);
   if (!reader) return system_failure(reader.error(), open_context);
-  std::vector<platform::ListedEntry> entries;
+  std::vector<platform::DirectoryEntry> entries;
   for (;;) {
     auto next = reader->next();
     if (!next) return system_failure(next.error(), next_context);
     if (!*next) break;
     if (is_valid_utf8((*next)->name)) entries.push_back(std::move(**next));
   }
-  std::ranges::sort(entries, {}, &platform::ListedEntry::name);
+  std::ranges::sort(entries, {}, &platform::DirectoryEntry::name);
   return entries;
 }
 
@@ -77,12 +78,12 @@ class TreeCopy {
     std::string source;
     std::string target;
     std::string vault_path;
-    std::vector<platform::ListedEntry> entries;
+    std::vector<platform::DirectoryEntry> entries;
     std::size_t next = 0;
   };
 
   Status push_folder(std::string source, std::string target, std::string vault_path);
-  Status visit(const platform::ListedEntry& item, const Frame& frame);
+  Status visit(const platform::DirectoryEntry& item, const Frame& frame);
   Status copy_one(const std::string& source, const std::string& target);
   Status copy_control_directory(const std::string& source, const std::string& target);
   void skip(std::string path, SkipReason reason) {
@@ -102,7 +103,7 @@ Status TreeCopy::run(const std::string& root, const std::string& export_folder) 
       stack_.pop_back();
       continue;
     }
-    const platform::ListedEntry item = std::move(frame.entries[frame.next++]);
+    const platform::DirectoryEntry item = std::move(frame.entries[frame.next++]);
     // visit may push a frame, so it gets a copy of what it needs from this one.
     const Frame context{frame.source, frame.target, frame.vault_path, {}, 0};
     if (auto visited = visit(item, context); !visited) return visited;
@@ -118,7 +119,7 @@ Status TreeCopy::push_folder(std::string source, std::string target, std::string
   return {};
 }
 
-Status TreeCopy::visit(const platform::ListedEntry& item, const Frame& frame) {
+Status TreeCopy::visit(const platform::DirectoryEntry& item, const Frame& frame) {
   const bool in_root = frame.vault_path.empty();
   std::string vault_path = in_root ? item.name : frame.vault_path + "/" + item.name;
   const std::string source = join_path(frame.source, item.name);

@@ -6,7 +6,7 @@
 #include <ranges>
 
 #include "../paths.h"
-#include "../platform/listing.h"
+#include "../platform/directory.h"
 #include "../unicode_text.h"
 
 namespace tavo::vault {
@@ -31,7 +31,7 @@ bool is_file_kind(EntryKind kind) {
 }
 
 // Fills a fresh record in place: the walk builds one per entry of the Vault.
-void fill_entry(LibraryEntry& entry, platform::ListedEntry&& listed,
+void fill_entry(LibraryEntry& entry, platform::DirectoryEntry&& listed,
                 const std::string& folder_path) {
   // Names are nearly always valid UTF-8 already: keep the listed text instead of a copy.
   entry.name = is_valid_utf8(listed.name) ? std::move(listed.name) : to_valid_utf8(listed.name);
@@ -126,13 +126,14 @@ nlohmann::ordered_json to_json(const ScanResult& scan) {
 Status FolderEntries::read(const std::string& folder, const std::string& folder_path) {
   items_.clear();
   order_.clear();
-  auto reader = platform::AttributeReader::open(folder);
+  auto reader =
+      platform::DirectoryReader::open(folder, platform::DirectoryReader::Detail::Attributes);
   if (!reader) return std::unexpected(listing_failure(reader.error(), folder_path));
   for (;;) {
     auto listed = reader->next();
     if (!listed) return std::unexpected(listing_failure(listed.error(), folder_path));
     if (!*listed) break;
-    platform::ListedEntry& item = **listed;
+    platform::DirectoryEntry& item = **listed;
     if (folder_path.empty() && item.name == kControlDirectoryName) continue;
     Item& added = items_.emplace_back();
     if (item.type == platform::EntryType::Directory)

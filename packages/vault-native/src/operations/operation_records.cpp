@@ -9,6 +9,7 @@
 
 #include "../failpoints.h"
 #include "../paths.h"
+#include "../platform/directory.h"
 #include "../platform/document_files.h"
 #include "../platform/fs.h"
 #include "durable_write.h"
@@ -232,13 +233,14 @@ void discard_operation(const VaultLocation& vault, std::string_view operation_id
 
 Result<std::vector<ListedRecord>> list_records(const VaultLocation& vault) {
   const std::string folder = operations_dir(vault);
-  auto names = platform::folder_names(folder);
-  if (!names) {
-    if (names.error().number == ENOENT) return std::vector<ListedRecord>{};
-    return std::unexpected(VaultError::from_system(names.error(), kListingRecordsContext));
+  auto entries = platform::list_directory(folder);
+  if (!entries) {
+    if (entries.error().number == ENOENT) return std::vector<ListedRecord>{};
+    return std::unexpected(VaultError::from_system(entries.error(), kListingRecordsContext));
   }
   std::vector<std::string> files;
-  for (const auto& name : *names) {
+  for (const auto& entry : *entries) {
+    const std::string& name = entry.name;
     if (!has_record_extension(name)) continue;
     std::string file = folder + "/" + name;
     auto info = platform::query(file);

@@ -6,6 +6,7 @@
 #include "../content_hash.h"
 #include "../ids.h"
 #include "../paths.h"
+#include "../platform/directory.h"
 #include "../platform/document_files.h"
 #include "../platform/fs.h"
 #include "durable_write.h"
@@ -144,13 +145,14 @@ Result<std::vector<RecoveryDraft>> list_recovery_drafts(const VaultLocation& vau
     return std::unexpected(valid.error());
   }
   const std::string folder = drafts_dir(vault);
-  auto names = platform::folder_names(folder);
-  if (!names) {
-    if (names.error().number == ENOENT) return std::vector<RecoveryDraft>{};
-    return std::unexpected(VaultError::from_system(names.error(), messages::kWhileListing));
+  auto entries = platform::list_directory(folder);
+  if (!entries) {
+    if (entries.error().number == ENOENT) return std::vector<RecoveryDraft>{};
+    return std::unexpected(VaultError::from_system(entries.error(), messages::kWhileListing));
   }
   std::vector<RecoveryDraft> drafts;
-  for (const auto& name : *names) {
+  for (const auto& entry : *entries) {
+    const std::string& name = entry.name;
     if (!has_draft_extension(name)) continue;
     const std::string file = folder + "/" + name;
     auto text = platform::read_whole_file(file);

@@ -4,16 +4,18 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
 
 namespace tavo::vault::platform {
 
 namespace {
 
-EntryType type_from_mode(mode_t mode) {
-  if (S_ISREG(mode)) return EntryType::File;
-  if (S_ISDIR(mode)) return EntryType::Directory;
+constexpr unsigned kTypeOnly = STATX_TYPE;
+constexpr unsigned kAttributes = STATX_TYPE | STATX_SIZE | STATX_MTIME;
+
+EntryType type_of(std::uint16_t mode) {
   if (S_ISLNK(mode)) return EntryType::Symlink;
+  if (S_ISDIR(mode)) return EntryType::Directory;
+  if (S_ISREG(mode)) return EntryType::File;
   return EntryType::Other;
 }
 
@@ -26,61 +28,75 @@ std::optional<EntryType> type_from_dirent(unsigned char d_type) {
     case DT_LNK:
       return EntryType::Symlink;
     case DT_UNKNOWN:
-      return std::nullopt;  // the file system does not say; ask with lstat
+      return std::nullopt;  // the file system does not say; ask with a stat
     default:
       return EntryType::Other;
   }
 }
 
+std::int64_t milliseconds_of(const struct statx_timestamp& time) {
+  // tv_nsec is a non-negative fraction of tv_sec, so this is the floor also before 1970.
+  std::int64_t ms = time.tv_sec * 1000;
+  return ms + static_cast<std::int64_t>(time.tv_nsec / 1'000'000);
+}
+
+SysResult<DirectoryEntry> stat_at(int dir_fd, const char* name, unsigned fields) {
+  struct statx st {};
+  if (::statx(dir_fd, name, AT_SYMLINK_NOFOLLOW | AT_NO_AUTOMOUNT, fields, &st) != 0) {
+    return std::unexpected(SystemError{errno, {}});
+  }
+  DirectoryEntry entry;
+  entry.name = name;
+  entry.type = type_of(st.stx_mode);
+  if (fields & STATX_SIZE) entry.size = st.stx_size;
+  if (fields & STATX_MTIME) entry.modified_ms = milliseconds_of(st.stx_mtime);
+  return entry;
+}
+
 }  // namespace
 
-SysResult<DirectoryReader> DirectoryReader::open(const std::string& path) {
-  DIR* dir = ::opendir(path.c_str());
-  if (dir == nullptr) return std::unexpected(SystemError{errno, {}});
-  return DirectoryReader(dir);
-}
+void DirectoryReader::Closer::operator()(DIR* dir) const { ::closedir(dir); }
 
-DirectoryReader::DirectoryReader(DirectoryReader&& other) noexcept : dir_(other.dir_) {
-  other.dir_ = nullptr;
-}
-
-DirectoryReader& DirectoryReader::operator=(DirectoryReader&& other) noexcept {
-  if (this != &other) {
-    if (dir_ != nullptr) ::closedir(dir_);
-    dir_ = other.dir_;
-    other.dir_ = nullptr;
+SysResult<DirectoryReader> DirectoryReader::open(const std::string& path, Detail detail) {
+  int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+  if (fd < 0) return std::unexpected(SystemError{errno, {}});
+  DIR* dir = ::fdopendir(fd);
+  if (dir == nullptr) {
+    SystemError error{errno, {}};
+    ::close(fd);
+    return std::unexpected(error);
   }
-  return *this;
-}
-
-DirectoryReader::~DirectoryReader() {
-  if (dir_ != nullptr) ::closedir(dir_);
+  return DirectoryReader(dir, detail);
 }
 
 SysResult<std::optional<DirectoryEntry>> DirectoryReader::next() {
   for (;;) {
     errno = 0;
-    const dirent* entry = ::readdir(dir_);
-    if (entry == nullptr) {
+    const struct dirent* raw = ::readdir(dir_.get());
+    if (raw == nullptr) {
       if (errno != 0) return std::unexpected(SystemError{errno, {}});
-      return std::optional<DirectoryEntry>();
+      return std::optional<DirectoryEntry>{};
     }
-    const char* name = entry->d_name;
-    if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0) continue;
-    std::optional<EntryType> type = type_from_dirent(entry->d_type);
-    if (!type) {
-      struct stat st {};
-      if (::fstatat(::dirfd(dir_), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        return std::unexpected(SystemError{errno, {}});
+    const std::string_view name(raw->d_name);
+    if (name == "." || name == "..") continue;
+    if (detail_ == Detail::Type) {
+      if (std::optional<EntryType> type = type_from_dirent(raw->d_type)) {
+        return std::optional<DirectoryEntry>(DirectoryEntry{std::string(name), *type});
       }
-      type = type_from_mode(st.st_mode);
     }
-    return std::optional<DirectoryEntry>(DirectoryEntry{name, *type});
+    auto entry = stat_at(::dirfd(dir_.get()), raw->d_name,
+                         detail_ == Detail::Type ? kTypeOnly : kAttributes);
+    if (!entry) {
+      if (entry.error().number == ENOENT) continue;
+      return std::unexpected(entry.error());
+    }
+    return std::optional<DirectoryEntry>(std::move(*entry));
   }
 }
 
-SysResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
-  auto reader = DirectoryReader::open(path);
+SysResult<std::vector<DirectoryEntry>> list_directory(const std::string& path,
+                                                      DirectoryReader::Detail detail) {
+  auto reader = DirectoryReader::open(path, detail);
   if (!reader) return std::unexpected(reader.error());
   std::vector<DirectoryEntry> entries;
   for (;;) {
@@ -89,6 +105,14 @@ SysResult<std::vector<DirectoryEntry>> list_directory(const std::string& path) {
     if (!*entry) return entries;
     entries.push_back(std::move(**entry));
   }
+}
+
+SysResult<DirectoryEntry> describe_item(const std::string& path) {
+  auto entry = stat_at(AT_FDCWD, path.c_str(), kAttributes);
+  if (!entry) return entry;
+  auto slash = path.rfind('/');
+  entry->name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return entry;
 }
 
 SysResult<void> create_hard_link(const std::string& existing, const std::string& new_path) {

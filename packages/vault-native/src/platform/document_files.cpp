@@ -1,12 +1,9 @@
 #include "document_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
-#include <cstring>
-#include <memory>
 
 namespace tavo::vault::platform {
 
@@ -29,10 +26,6 @@ FileStat from_stat(const struct stat& st) {
   out.changed_ns = nanoseconds(st.st_ctim);
   return out;
 }
-
-struct DirCloser {
-  void operator()(DIR* dir) const { ::closedir(dir); }
-};
 
 }  // namespace
 
@@ -77,23 +70,6 @@ SysResult<FileWithStat> read_file_with_stat(const std::string& path) {
     out.bytes.append(buffer, static_cast<std::size_t>(n));
   }
   return out;
-}
-
-SysResult<std::vector<std::string>> folder_names(const std::string& path) {
-  std::unique_ptr<DIR, DirCloser> dir(::opendir(path.c_str()));
-  if (!dir) return std::unexpected(last_error());
-  std::vector<std::string> names;
-  for (;;) {
-    errno = 0;
-    const struct dirent* entry = ::readdir(dir.get());
-    if (entry == nullptr) {
-      if (errno != 0) return std::unexpected(last_error());
-      break;
-    }
-    if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
-    names.emplace_back(entry->d_name);
-  }
-  return names;
 }
 
 }  // namespace tavo::vault::platform

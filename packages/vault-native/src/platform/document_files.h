@@ -1,10 +1,9 @@
 // File-system calls of the document and recovery operations: a file read together with the
-// metadata of exactly what was read, a file's identity and times, and a folder's names.
+// metadata of exactly what was read, and a file's identity and times.
 #pragma once
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include "fs.h"
 
@@ -39,8 +38,5 @@ SysResult<FileStat> stat_no_follow(const std::string& path);
 
 // Opens the file once, fstats it and reads it to the end; a folder gives EISDIR.
 SysResult<FileWithStat> read_file_with_stat(const std::string& path);
-
-// The names in one folder ("." and ".." left out), in the file system's order.
-SysResult<std::vector<std::string>> folder_names(const std::string& path);
 
 }  // namespace tavo::vault::platform
