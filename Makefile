@@ -3,7 +3,7 @@ BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps studio build run test test-native test-studio test-e2e bench fuzz format clean
+.PHONY: all deps studio build run install test test-native test-studio test-e2e bench fuzz format clean
 
 all: build
 
@@ -21,6 +21,14 @@ build: deps studio $(BUILD_DIR)/CMakeCache.txt
 
 run: build
 	$(BUILD_DIR)/src/tavo
+
+# The program for the desktop: the executable in $(PREFIX)/bin; its menu entry, the Canvas
+# file type and the icon under $(PREFIX)/share. DESTDIR stages it all for a package. Installs
+# what `make` built (and builds first when nothing is built yet).
+PREFIX ?= /usr/local
+install:
+	@[ -x "$(BUILD_DIR)/src/tavo" ] || $(MAKE) build
+	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)"
 
 test-native: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "vault_watchers.h"
+#include "watcher/vault_watchers.h"
 
 namespace {
 

@@ -27,6 +27,7 @@ function(tavo_embed_studio target)
     VERBATIM)
 
   add_library(${target} STATIC "${table}")
-  # The table includes lib/embedded_assets.h from the folder that calls this function.
+  # The table includes studio_assets/embedded_assets.h from the folder that calls this
+  # function.
   target_include_directories(${target} PRIVATE "${CMAKE_CURRENT_SOURCE_DIR}")
 endfunction()

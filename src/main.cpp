@@ -1,4 +1,17 @@
-// Entry point of the desktop program: no arguments are read; everything is compiled in.
-#include "lib/app.h"
+// Entry point of the desktop program. Everything is compiled in; the command line only
+// answers --help and --version (without opening a window) before `run` starts the program.
+#include <span>
+#include <string_view>
+#include <vector>
 
-int main() { return tavo::desktop::run(); }
+#include "app/app.h"
+#include "app/command_line.h"
+
+int main(int argc, char** argv) {
+  const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  if (auto exit_code = tavo::desktop::answer_command_line(arguments, tavo::desktop::kAppConfig,
+                                                          stdout, stderr)) {
+    return *exit_code;
+  }
+  return tavo::desktop::run();
+}

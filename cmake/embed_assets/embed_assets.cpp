@@ -22,7 +22,7 @@
 #include <brotli/encode.h>
 #include <openssl/sha.h>
 
-#include "lib/content_policy.h"
+#include "studio_assets/content_policy.h"
 
 namespace fs = std::filesystem;
 
@@ -136,7 +136,7 @@ std::string cpp_string(std::string_view text) {
 std::string generate(const std::vector<Asset>& assets, const std::vector<std::string>& hashes) {
   std::ostringstream out;
   out << "// Generated from the Studio's production build by tavo_embed_assets; do not edit.\n"
-      << "#include <array>\n#include <string>\n\n#include \"lib/embedded_assets.h\"\n\n"
+      << "#include <array>\n#include <string>\n\n#include \"studio_assets/embedded_assets.h\"\n\n"
       << "__asm__(\n    \".pushsection .rodata.tavo_studio_assets,\\\"a\\\",@progbits\\n\"\n";
   for (std::size_t i = 0; i < assets.size(); ++i) {
     std::string symbol = "tavo_studio_asset_" + std::to_string(i);

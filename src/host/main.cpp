@@ -2,7 +2,7 @@
 // lines on standard output. Uses XDG_DATA_HOME like the program.
 #include <iostream>
 
-#include "host/stdio_host.h"
+#include "stdio_host.h"
 
 int main() {
   tavo::desktop::StdioHost host(tavo::desktop::read_data_home_environment(), stdout);

@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor_exit.h"
-#include "lib/gio_browser_opener.h"
-#include "lib/setup_hook.h"
-#include "system_services.h"
+#include "app/setup_hook.h"
+#include "commands/command_table.h"
+#include "exit/editor_exit.h"
+#include "services/gio_browser_opener.h"
+#include "services/system_services.h"
 #include "update/updates.h"
-#include "vault/commands/command_table.h"
 
 namespace tavo::desktop {
 

@@ -9,9 +9,9 @@
 #include <mutex>
 #include <optional>
 
+#include "app/app_data_dir.h"
+#include "commands/dispatcher.h"
 #include "headless_services.h"
-#include "lib/app_data_dir.h"
-#include "vault/commands/dispatcher.h"
 
 namespace tavo::desktop {
 

@@ -1,4 +1,4 @@
-#include "lib/asset_table.h"
+#include "studio_assets/asset_table.h"
 
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "lib/embedded_assets.h"
+#include "studio_assets/embedded_assets.h"
 
 namespace tavo::desktop {
 namespace {

@@ -1,4 +1,4 @@
-#include "lib/bridge_protocol.h"
+#include "window/bridge_protocol.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 
 #include "../../packages/vault-native/tests/temp_dir.h"
 #include "content_hash.h"
-#include "vault/commands/headless_host.h"
+#include "host/headless_host.h"
 
 namespace tavo::desktop {
 namespace {

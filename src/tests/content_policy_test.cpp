@@ -1,4 +1,4 @@
-#include "lib/content_policy.h"
+#include "studio_assets/content_policy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "vault/commands/dispatcher.h"
+#include "commands/dispatcher.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "vault/commands/headless_host.h"
+#include "host/headless_host.h"
 
 namespace tavo::desktop {
 namespace {

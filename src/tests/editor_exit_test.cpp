@@ -1,10 +1,10 @@
-#include "editor_exit.h"
+#include "exit/editor_exit.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 
-#include "vault/commands/headless_host.h"
+#include "host/headless_host.h"
 
 namespace tavo::desktop {
 namespace {

@@ -3,12 +3,12 @@
 #include <filesystem>
 #include <string>
 
-#include "lib/app_context.h"
-#include "lib/app_data_dir.h"
-#include "lib/content_policy.h"
-#include "lib/embedded_assets.h"
-#include "lib/setup_hook.h"
-#include "vault/commands/headless_host.h"
+#include "app/app_context.h"
+#include "app/app_data_dir.h"
+#include "app/setup_hook.h"
+#include "host/headless_host.h"
+#include "studio_assets/content_policy.h"
+#include "studio_assets/embedded_assets.h"
 
 namespace tavo::desktop {
 namespace {

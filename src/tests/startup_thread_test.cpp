@@ -1,4 +1,4 @@
-#include "lib/startup_thread.h"
+#include "app/startup_thread.h"
 
 #include <gtest/gtest.h>
 #include <pthread.h>
@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "lib/app_config.h"
+#include "app/app_config.h"
 
 namespace tavo::desktop {
 namespace {

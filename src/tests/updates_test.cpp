@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "vault/commands/headless_host.h"
+#include "host/headless_host.h"
 
 namespace tavo::desktop {
 namespace {

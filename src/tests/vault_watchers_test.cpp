@@ -1,4 +1,4 @@
-#include "vault_watchers.h"
+#include "watcher/vault_watchers.h"
 
 #include <gtest/gtest.h>
 #include <condition_variable>

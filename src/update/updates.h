@@ -4,8 +4,8 @@
 
 #include <string_view>
 
-#include "lib/app_config.h"
-#include "vault/commands/dispatcher.h"
+#include "app/app_config.h"
+#include "commands/dispatcher.h"
 
 namespace tavo::desktop {
 

@@ -1,0 +1,19 @@
+#include "command_table.h"
+
+#include "command_support.h"
+#include "exit/editor_exit.h"
+#include "update/updates.h"
+
+namespace tavo::desktop {
+
+void register_program_commands(Dispatcher& dispatcher) {
+  register_editor_exit_command(dispatcher);
+  register_update_commands(dispatcher);
+  register_vault_lifecycle_commands(dispatcher);
+  register_vault_document_commands(dispatcher);
+  register_vault_entry_commands(dispatcher);
+  register_sync_commands(dispatcher);
+  register_system_commands(dispatcher);
+}
+
+}  // namespace tavo::desktop
