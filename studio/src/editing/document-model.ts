@@ -5,6 +5,7 @@
 import { EditorBuffer } from "../editor/editor-buffer";
 import { Observable } from "../shell/observable";
 import { failureText, VaultOperationError } from "../vault/errors";
+import { entryTexts } from "../vault/messages";
 import { untitledName } from "../vault/entry-names";
 import { formatLocator, joinPath, titleForPath } from "../vault/locator";
 import type { LibraryEntry } from "../vault/wire";
@@ -69,6 +70,8 @@ export class DocumentModel extends Observable<DocumentModelSnapshot> implements 
   private retry: (() => void) | null = null;
   private statsTimer: unknown = null;
   private storing: Promise<void> | null = null;
+  /** Why the last attempt to store this untitled document failed, while the tab shows it. */
+  private storeFailure: string | null = null;
   private ownChange = false;
   private frozen = false;
   private disposed = false;
@@ -230,19 +233,27 @@ export class DocumentModel extends Observable<DocumentModelSnapshot> implements 
         );
       } catch (error) {
         // A taken name moves on; anything else waits for the next edit to try again.
-        if (!(error instanceof VaultOperationError && error.code === "already_exists")) return;
+        if (!(error instanceof VaultOperationError && error.code === "already_exists")) {
+          this.storeFailed(failureText(error, entryTexts.createFailed));
+          return;
+        }
       }
     }
+    if (entry === null) this.storeFailed(entryTexts.noUntitledName);
     if (entry === null || this.disposed || this.host.openVaultId() !== vaultId) return;
     const locator = formatLocator(vaultId, entry.path);
     this.host.rememberWorkingFolder(vaultId, folder);
     let document: OpenedDocument;
     try {
       document = await this.host.registry.read(locator);
-    } catch {
+    } catch (error) {
+      this.storeFailed(failureText(error, tabTexts.openFailed));
       return;
     }
     if (this.disposed) return;
+    if (this.storeFailure !== null && this.getSnapshot().notice === this.storeFailure)
+      this.patch({ notice: null });
+    this.storeFailure = null;
     if (document.text.endsWith(sent)) {
       this.ownChange = true;
       try {
@@ -256,6 +267,22 @@ export class DocumentModel extends Observable<DocumentModelSnapshot> implements 
     this.startSession(locator, document);
     if (this.buffer.text !== document.text) this.handle?.controller.noteChange();
     this.host.rescan();
+  }
+
+  /** The text stays in the tab, which says why it is not in the Vault yet. */
+  private storeFailed(message: string): void {
+    this.storeFailure = message;
+    this.patch({ notice: message });
+  }
+
+  /**
+   * A Vault opened while this untitled document held text only in memory: the text is stored
+   * there now, as a first edit would, then saved and protected like any other document.
+   */
+  storeInOpenVault(): Promise<void> {
+    if (this.disposed || !this.holdsUnstoredText || this.host.openVaultId() === null)
+      return Promise.resolve();
+    return this.storeUntitled();
   }
 
   // --- The file moved, changed or is wanted back -----------------------------------------------

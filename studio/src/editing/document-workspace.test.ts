@@ -3,6 +3,13 @@ import { MemoryStorage, Preferences } from "../shell/preferences";
 import { allTabs, currentEntry } from "../shell/shell-state";
 import { ShellStore } from "../shell/shell-store";
 import { answerExitRequest } from "../shell/window-exit";
+import {
+  readWorkingFolders,
+  sectionNames,
+  setWorkingFolder,
+  writeWorkingFolders,
+} from "../vault/known-vaults";
+import { entryTexts } from "../vault/messages";
 import { deferred } from "../vault/test-transport";
 import { VaultStore } from "../vault/vault-store";
 import { ConsentCoordinatorStore } from "./consent-coordinator";
@@ -15,13 +22,15 @@ import { identityBlock, TestVault } from "./test-vault";
 const flush = () => vi.advanceTimersByTimeAsync(0);
 const wait = (ms: number) => vi.advanceTimersByTimeAsync(ms);
 
-async function studio(options: { open?: boolean } = {}) {
+async function studio(options: { open?: boolean; workingFolder?: string } = {}) {
   const vault = new TestVault();
+  const opened = (origin: string) => (args: Record<string, unknown>) => ({
+    descriptor: { vaultId: vault.vaultId, root: args["root"], name: "Notes" },
+    origin,
+  });
   vault.transport
-    .on("vault_open", (args) => ({
-      descriptor: { vaultId: vault.vaultId, root: args["root"], name: "Notes" },
-      origin: "opened",
-    }))
+    .on("vault_open", opened("opened"))
+    .on("vault_create", opened("created"))
     .on("vault_scan", () => ({ vaultId: vault.vaultId, entries: [], truncated: false }))
     .on("vault_close", () => null)
     .on("vault_rename_entry", (args) => {
@@ -32,6 +41,10 @@ async function studio(options: { open?: boolean } = {}) {
       return { path: to, name: to, kind: "markdown", byteSize: 1, modifiedAt: 1 };
     });
   const preferences = new Preferences(new MemoryStorage());
+  if (options.workingFolder !== undefined) {
+    const folders = setWorkingFolder(readWorkingFolders(undefined), "v1", options.workingFolder);
+    preferences.writeSection(sectionNames.workingFolder, writeWorkingFolders(folders));
+  }
   const consent = new ConsentCoordinatorStore();
   const store = new VaultStore({ adapter: vault.adapter, preferences });
   const shell = new ShellStore({ preferences, consent });
@@ -183,6 +196,96 @@ describe("a new untitled document", () => {
     typeAtEnd(model, "b");
     await flush();
     expect(model.locator).toBe("v1:Untitled.md");
+  });
+});
+
+describe("a draft typed while no Vault is open", () => {
+  /** Two untitled tabs with text and one left empty, typed before any Vault exists. */
+  async function draftsWithoutVault(options: { workingFolder?: string } = {}) {
+    const s = await studio({ open: false, ...options });
+    const typed = ["Ferns unroll", "Moss waits", ""].map((text) => {
+      s.shell.openTab({ kind: "editor", title: "Untitled" });
+      const model = s.workspace.activeModel()!;
+      if (text !== "") typeAtEnd(model, text);
+      return { model, text };
+    });
+    await wait(2000);
+    return { ...s, typed };
+  }
+
+  it.each([
+    ["opening", {}],
+    ["creating", { create: true }],
+  ])(
+    "goes into the Vault the writer is %s, under the first free Untitled names of its working folder",
+    async (_name, mode) => {
+      const s = await draftsWithoutVault({ workingFolder: "notes" });
+      s.vault.files.set("notes/Untitled.md", "taken");
+      await s.store.openRoot("/home/ada/Notes", mode);
+      await flush();
+      // Nothing was closed and nobody was asked.
+      expect(s.consent.getSnapshot()).toBeNull();
+      expect(s.store.getSnapshot().vault.phase).toBe("open");
+      expect(documentTabs(s.shell)).toHaveLength(3);
+      const [ferns, moss, empty] = s.typed;
+      const stored = [ferns!, moss!].map((d) => d.model.locator).sort();
+      expect(stored).toEqual(["v1:notes/Untitled 2.md", "v1:notes/Untitled 3.md"]);
+      expect(empty!.model.getSnapshot().phase).toBe("unstored");
+      const sent = s.vault.transport.calls
+        .filter((c) => c.command === "vault_create_document")
+        .map((c) => c.args["contents"]);
+      expect(new Set(sent)).toEqual(new Set(["Ferns unroll", "Moss waits"]));
+      await wait(1500);
+      for (const { model, text } of [ferns!, moss!]) {
+        const path = model.locator!.slice("v1:".length);
+        // The Vault's identity block in front, the writer's text after it, byte for byte.
+        expect(s.vault.files.get(path)).toBe(model.buffer.text);
+        expect(model.buffer.text).toMatch(/^---\ntavo_id: doc_\d+\n---\n\n/);
+        expect(model.buffer.text.endsWith(`\n${text}`)).toBe(true);
+        expect(model.getSnapshot().status).toMatchObject({ state: "clean", protection: "saved" });
+      }
+      expect(await s.workspace.flushAll()).toBe(true);
+    },
+  );
+
+  it("keeps the text in its tab and says why when it cannot be stored, and stores it at the next edit", async () => {
+    const s = await draftsWithoutVault();
+    const ferns = s.typed[0]!.model;
+    s.vault.fail("vault_create_document", () => ({ code: "permission_denied" }));
+    await s.store.openRoot("/home/ada/Notes");
+    await flush();
+    expect(s.store.getSnapshot().vault.phase).toBe("open");
+    expect(ferns.getSnapshot()).toMatchObject({
+      phase: "unstored",
+      notice: entryTexts.createFailed,
+    });
+    expect(ferns.buffer.text).toBe("Ferns unroll");
+    expect(documentTabs(s.shell)).toHaveLength(3);
+    s.vault.succeed("vault_create_document");
+    typeAtEnd(ferns, " in spring");
+    await flush();
+    expect(ferns.getSnapshot()).toMatchObject({ phase: "ready", notice: null });
+    await wait(1500);
+    expect(s.vault.files.get(ferns.locator!.slice("v1:".length))).toMatch(
+      /Ferns unroll in spring$/,
+    );
+  });
+
+  it("still asks before the draft's own tab closes, and before another Vault replaces the open one", async () => {
+    const s = await draftsWithoutVault();
+    const tabId = allTabs(s.shell.state).at(-3)!.id;
+    s.shell.closeTab(tabId);
+    await flush();
+    expect(s.consent.getSnapshot()).toMatchObject({ kind: "unprotected" });
+    s.consent.cancel();
+    s.vault.fail("vault_create_document", () => ({ code: "disk_full" }));
+    await s.store.openRoot("/home/ada/Notes");
+    await flush();
+    void s.store.openRoot("/home/ada/Other");
+    await flush();
+    expect(s.consent.getSnapshot()).toMatchObject({ title: "Open Vault", kind: "unprotected" });
+    expect(documentTabs(s.shell)).toHaveLength(3);
+    expect(s.vault.count("vault_open")).toBe(1);
   });
 });
 

@@ -1,7 +1,8 @@
 // The documents the window's tabs show, one model per buffer key. Models appear when a tab shows
 // a document and go when no tab history refers to it any more (the consent step came first).
 // Each registers with the consent step under its buffer key and the ids of the tabs showing it,
-// and follows its tabs when they are retargeted after a rename or move.
+// and follows its tabs when they are retargeted after a rename or move. Untitled drafts typed
+// while no Vault was open are stored as soon as one opens.
 
 import { Observable } from "../shell/observable";
 import type { ShellStore } from "../shell/shell-store";
@@ -37,12 +38,15 @@ export class DocumentWorkspace extends Observable<number> {
   private readonly staged = new Map<string, string>();
   private readonly registrations = new Map<string, { model: DocumentModel; undo: () => void }>();
   private version = 0;
+  private vaultId: string | null;
 
   constructor(options: DocumentWorkspaceOptions) {
     super(0);
     this.options = options;
+    this.vaultId = this.openVaultId();
     this.sync();
     options.shell.subscribe(() => this.sync());
+    options.vault.subscribe(() => this.followVault());
   }
 
   model(resourceId: string): DocumentModel | undefined {
@@ -128,6 +132,15 @@ export class DocumentWorkspace extends Observable<number> {
     const active = this.activeModel();
     this.options.registry.activate(active?.locator ?? null);
     if (changed) this.set(++this.version);
+  }
+
+  /** Untitled drafts written while no Vault was open are stored in the Vault that opens. */
+  private followVault(): void {
+    const vaultId = this.openVaultId();
+    if (vaultId === this.vaultId) return;
+    this.vaultId = vaultId;
+    if (vaultId === null) return;
+    for (const model of this.models.values()) void model.storeInOpenVault();
   }
 
   /** Every key that can close an editor: its buffer key and the tabs currently showing it. */

@@ -2,8 +2,8 @@
 // the Vault client, the documents of the tabs, the recovery panel, and the consent step the
 // shell runs every closing action through.
 
+import type { ConsentCoordinator } from "../shell/consent";
 import type { ShellStore } from "../shell/shell-store";
-import type { EditingSessions } from "../shell/studio-services";
 import type { VaultAdapter } from "../vault/adapter";
 import type { VaultChangeEvents } from "../vault/change-events";
 import type { VaultStore } from "../vault/vault-store";
@@ -19,6 +19,16 @@ export interface EditingSurface {
   readonly documents: DocumentWorkspace;
   readonly recovery: RecoveryPanel;
   readonly consent: ConsentCoordinatorStore;
+}
+
+/**
+ * The editing sessions of the window: the consent step every closing action passes, and a flush
+ * of every open document. A frame without editors (some tests) has no surface to draw.
+ */
+export interface EditingSessions {
+  readonly consent: ConsentCoordinator;
+  flushAll(): Promise<boolean>;
+  readonly surface?: EditingSurface;
 }
 
 export interface EditingServicesOptions {

@@ -2,27 +2,27 @@
 // draft is written, how failures are retried, and what an outside change to the file means.
 // Every asynchronous answer is checked against the epoch (the disk version the session is based
 // on) and the sequence (the edits) before it is applied, so a late answer never overrides a newer
-// state.
+// state. The marks it keeps, the draft writer, the protection asked for by the consent step and
+// the outside-change rule are modules of their own.
 
+import { CheckpointWriter, type DraftSink } from "./checkpoint-writer";
 import { CeilingDebounce } from "./debounce";
+import { applyExternalChange } from "./external-change";
+import { ProtectionGate, type ProtectionAnswer } from "./protection-gate";
 import {
   defaultTiming,
   windowScheduler,
   type ControllerState,
   type ControllerStatus,
-  type DraftWrite,
   type FailureReason,
   type PersistenceSnapshot,
-  type Protection,
   type SaveOutcome,
   type Scheduler,
   type Timing,
 } from "./save-types";
+import { SessionMarks } from "./session-marks";
 
-export interface DraftSink {
-  write(draft: DraftWrite): Promise<unknown>;
-  discard(locator: string): Promise<unknown>;
-}
+export type { ProtectionAnswer };
 
 export interface SaveControllerOptions {
   readonly locator: string;
@@ -46,44 +46,19 @@ export interface SaveControllerOptions {
   readonly scheduler?: Scheduler;
 }
 
-/** What protecting the latest text achieved, and for which state of the session. */
-export interface ProtectionAnswer {
-  readonly target: string;
-  readonly epoch: number;
-  readonly sequence: number;
-  readonly protection: Protection;
-}
-
 const retriedFailures: readonly FailureReason[] = ["unavailable", "locked", "unknown"];
 
 export class SaveController {
   private readonly options: SaveControllerOptions;
   private readonly timing: Timing;
   private readonly scheduler: Scheduler;
-  private currentLocator: string;
-  private documentId: string;
-
-  private state: ControllerState = "clean";
-  private baseDigest: string;
-  private conflictDigest: string | null = null;
-  private failure: FailureReason | null = null;
-  private retries = 0;
-  private lastSavedAt: number | null = null;
-  private reloadRequired = false;
-  private checkpointed = false;
-
-  private epoch = 0;
-  private sequence = 0;
-  private savedSequence = 0;
-  private saveValid = true;
-  private draftSequence: number | null = null;
-  private destroyed = false;
+  private readonly marks: SessionMarks;
+  private readonly checkpoints: CheckpointWriter;
+  private readonly protectionGate: ProtectionGate;
 
   private saveLoop: Promise<void> | null = null;
   private rerun = false;
   private rerunForced = false;
-  /** Epoch of the save whose answer is awaited, or null. */
-  private inFlightEpoch: number | null = null;
   /** Rises when a save starts and when it ends; an outside-change check that spans one is stale. */
   private saveStampValue = 0;
   private recheckWanted = false;
@@ -91,12 +66,6 @@ export class SaveController {
   private readonly saveTimer: CeilingDebounce;
   private readonly draftTimer: CeilingDebounce;
 
-  private draftLoop: Promise<void> | null = null;
-  private draftRerun = false;
-  private discarding: Promise<void> | null = null;
-  private draftAfterDiscard = false;
-
-  private protecting: Promise<ProtectionAnswer> | null = null;
   private readonly listeners = new Set<() => void>();
   private cachedStatus: ControllerStatus | null = null;
 
@@ -104,9 +73,16 @@ export class SaveController {
     this.options = options;
     this.timing = { ...defaultTiming, ...options.timing };
     this.scheduler = options.scheduler ?? windowScheduler;
-    this.currentLocator = options.locator;
-    this.documentId = options.documentId;
-    this.baseDigest = options.baseDigest;
+    this.marks = new SessionMarks(options.locator, options.documentId, options.baseDigest);
+    this.checkpoints = new CheckpointWriter(this.marks, options.drafts, options.snapshot, () =>
+      this.notify(),
+    );
+    this.protectionGate = new ProtectionGate(
+      this.marks,
+      this.scheduler,
+      this.timing.protectLimit,
+      () => Promise.all([this.checkpoint(), this.flush()]),
+    );
     this.saveTimer = new CeilingDebounce(
       this.scheduler,
       this.timing.saveDebounce,
@@ -122,7 +98,7 @@ export class SaveController {
   }
 
   get locator(): string {
-    return this.currentLocator;
+    return this.marks.locator;
   }
 
   get saveStamp(): number {
@@ -130,35 +106,13 @@ export class SaveController {
   }
 
   get isDestroyed(): boolean {
-    return this.destroyed;
+    return this.marks.destroyed;
   }
 
   // --- Status ----------------------------------------------------------------------------------
 
-  private protection(): Protection {
-    const olderSaveInFlight = this.inFlightEpoch !== null && this.inFlightEpoch < this.epoch;
-    if (this.saveValid && this.savedSequence === this.sequence && !olderSaveInFlight)
-      return "saved";
-    if (this.draftSequence === this.sequence) return "recovery-only";
-    return "unprotected";
-  }
-
   status = (): ControllerStatus => {
-    if (this.cachedStatus === null) {
-      this.cachedStatus = {
-        protection: this.protection(),
-        state: this.state,
-        isDirty: this.state !== "clean",
-        hasError: this.failure !== null,
-        failure: this.failure,
-        conflictDigest: this.conflictDigest,
-        baseDigest: this.baseDigest,
-        retries: this.retries,
-        lastSavedAt: this.lastSavedAt,
-        checkpointed: this.checkpointed,
-        reloadRequired: this.reloadRequired,
-      };
-    }
+    if (this.cachedStatus === null) this.cachedStatus = this.marks.status();
     return this.cachedStatus;
   };
 
@@ -175,16 +129,17 @@ export class SaveController {
   }
 
   setDocumentId(documentId: string): void {
-    this.documentId = documentId;
+    this.marks.documentId = documentId;
   }
 
   // --- Editing ---------------------------------------------------------------------------------
 
   noteChange(): void {
-    if (this.destroyed) return;
-    this.sequence += 1;
-    if (this.state === "clean") this.state = "dirty";
-    if (this.state === "dirty" || this.state === "saving" || this.state === "save-error") {
+    const marks = this.marks;
+    if (marks.destroyed) return;
+    marks.sequence += 1;
+    if (marks.state === "clean") marks.state = "dirty";
+    if (marks.state === "dirty" || marks.state === "saving" || marks.state === "save-error") {
       if (this.saveLoop !== null) this.rerun = true;
       else this.saveTimer.schedule();
     }
@@ -192,14 +147,10 @@ export class SaveController {
     this.notify();
   }
 
-  private needsSaving(): boolean {
-    return this.state === "dirty" || this.state === "save-error";
-  }
-
   // --- Saving ----------------------------------------------------------------------------------
 
   private requestSave(force = false): Promise<void> {
-    if (this.destroyed) return Promise.resolve();
+    if (this.marks.destroyed) return Promise.resolve();
     if (this.saveLoop !== null) {
       this.rerun = true;
       if (force) this.rerunForced = true;
@@ -212,7 +163,7 @@ export class SaveController {
         await this.saveOnce(forced);
         forced = this.rerunForced;
         this.rerunForced = false;
-      } while (!this.destroyed && this.rerun && (forced || this.needsSaving()));
+      } while (!this.marks.destroyed && this.rerun && (forced || this.marks.needsSaving()));
     };
     this.saveLoop = loop().finally(() => {
       this.saveLoop = null;
@@ -221,44 +172,44 @@ export class SaveController {
   }
 
   private async saveOnce(force: boolean): Promise<void> {
-    if (this.destroyed) return;
-    if (!force && (this.state === "conflict" || this.state === "detached" || !this.needsSaving()))
+    const marks = this.marks;
+    if (marks.destroyed) return;
+    if (
+      !force &&
+      (marks.state === "conflict" || marks.state === "detached" || !marks.needsSaving())
+    )
       return;
     this.cancelRetry();
-    const epoch = this.epoch;
-    const sequence = this.sequence;
+    const epoch = marks.epoch;
+    const sequence = marks.sequence;
     const snapshot = this.options.snapshot();
     if (snapshot === null) {
-      this.state = "save-error";
-      this.failure = "unknown";
+      marks.state = "save-error";
+      marks.failure = "unknown";
       this.notify();
       void this.requestDraft();
       return;
     }
-    const expected = force ? (this.conflictDigest ?? this.baseDigest) : this.baseDigest;
-    this.state = "saving";
-    this.inFlightEpoch = epoch;
+    const expected = force ? (marks.conflictDigest ?? marks.baseDigest) : marks.baseDigest;
+    marks.state = "saving";
+    marks.inFlightEpoch = epoch;
     this.saveStampValue += 1;
     this.notify();
     let outcome: SaveOutcome;
     try {
-      outcome = await this.options.save(
-        this.currentLocator,
-        snapshot,
-        expected === "" ? null : expected,
-      );
+      outcome = await this.options.save(marks.locator, snapshot, expected === "" ? null : expected);
     } catch {
       outcome = { kind: "failed", reason: "unknown" };
     }
-    this.inFlightEpoch = null;
+    marks.inFlightEpoch = null;
     this.saveStampValue += 1;
-    if (this.destroyed) return;
-    if (epoch !== this.epoch) {
+    if (marks.destroyed) return;
+    if (epoch !== marks.epoch) {
       // The disk version changed while this save ran: its answer belongs to an older base.
       if (outcome.kind === "saved") {
-        this.saveValid = false;
+        marks.saveValid = false;
         // The state may have moved on while the answer was awaited (adopting the disk version).
-        if ((this.state as ControllerState) === "clean") this.state = "dirty";
+        if ((marks.state as ControllerState) === "clean") marks.state = "dirty";
       }
     } else {
       this.applyOutcome(outcome, snapshot, sequence);
@@ -268,45 +219,46 @@ export class SaveController {
   }
 
   private applyOutcome(outcome: SaveOutcome, snapshot: PersistenceSnapshot, sequence: number) {
+    const marks = this.marks;
     if (outcome.kind === "saved") {
-      this.baseDigest = outcome.digest;
-      this.savedSequence = sequence;
-      this.saveValid = true;
-      this.failure = null;
-      this.conflictDigest = null;
-      this.reloadRequired = false;
-      this.retries = 0;
-      this.lastSavedAt = this.scheduler.now();
-      if (this.sequence === sequence) {
-        this.state = "clean";
+      marks.baseDigest = outcome.digest;
+      marks.savedSequence = sequence;
+      marks.saveValid = true;
+      marks.failure = null;
+      marks.conflictDigest = null;
+      marks.reloadRequired = false;
+      marks.retries = 0;
+      marks.lastSavedAt = this.scheduler.now();
+      if (marks.sequence === sequence) {
+        marks.state = "clean";
         this.draftTimer.cancel();
         this.options.onSaved?.(snapshot);
         void this.discardCheckpoint();
       } else {
-        this.state = "dirty";
+        marks.state = "dirty";
       }
       return;
     }
     if (outcome.kind === "conflict") {
-      this.state = "conflict";
-      this.conflictDigest = outcome.storedDigest;
+      marks.state = "conflict";
+      marks.conflictDigest = outcome.storedDigest;
       void this.requestDraft();
       return;
     }
-    this.failure = outcome.reason;
+    marks.failure = outcome.reason;
     if (outcome.reason === "not-found") {
-      this.state = "detached";
+      marks.state = "detached";
       void this.requestDraft();
       return;
     }
-    this.state = "save-error";
+    marks.state = "save-error";
     void this.requestDraft();
-    if (retriedFailures.includes(outcome.reason) && this.retries < this.timing.retryLimit) {
-      const delay = Math.min(this.timing.retryMax, this.timing.retryBase * 2 ** this.retries);
-      this.retries += 1;
+    if (retriedFailures.includes(outcome.reason) && marks.retries < this.timing.retryLimit) {
+      const delay = Math.min(this.timing.retryMax, this.timing.retryBase * 2 ** marks.retries);
+      marks.retries += 1;
       this.retryHandle = this.scheduler.setTimer(() => {
         this.retryHandle = null;
-        if (this.state === "save-error") void this.requestSave();
+        if (marks.state === "save-error") void this.requestSave();
       }, delay);
     }
   }
@@ -318,175 +270,70 @@ export class SaveController {
 
   /** Saves now when something needs saving, else waits for a running save. */
   async flush(): Promise<ControllerStatus> {
+    const marks = this.marks;
     const draftWasDue = this.draftTimer.pending;
     this.saveTimer.cancel();
     this.draftTimer.cancel();
-    if (this.needsSaving()) await this.requestSave();
+    if (marks.needsSaving()) await this.requestSave();
     else if (this.saveLoop !== null) await this.saveLoop;
     // A draft that was due is not dropped when no save covers the text (conflict, detached).
-    if (draftWasDue && this.needsProtection() && this.draftSequence !== this.sequence)
+    if (draftWasDue && marks.needsProtection() && marks.draftSequence !== marks.sequence)
       await this.requestDraft();
     return this.status();
   }
 
   // --- Recovery drafts -------------------------------------------------------------------------
 
-  /** A clean buffer equals the file, unless the file changed since (the reload case). */
-  private needsProtection(): boolean {
-    return this.state !== "clean" || this.reloadRequired;
-  }
-
   private requestDraft(): Promise<void> {
-    if (this.destroyed) return Promise.resolve();
-    if (this.discarding !== null) {
-      this.draftAfterDiscard = true;
-      return this.discarding.then(() => this.draftLoop ?? undefined);
-    }
-    if (this.draftLoop !== null) {
-      this.draftRerun = true;
-      return this.draftLoop;
-    }
-    const loop = async () => {
-      do {
-        this.draftRerun = false;
-        await this.writeDraftOnce();
-      } while (this.draftRerun && !this.destroyed);
-    };
-    this.draftLoop = loop().finally(() => {
-      this.draftLoop = null;
-    });
-    return this.draftLoop;
-  }
-
-  private async writeDraftOnce(): Promise<void> {
-    if (this.destroyed || !this.needsProtection()) return;
-    const epoch = this.epoch;
-    const sequence = this.sequence;
-    const snapshot = this.options.snapshot();
-    if (snapshot === null) {
-      this.draftSequence = null;
-      this.notify();
-      return;
-    }
-    try {
-      await this.options.drafts.write({
-        locator: this.currentLocator,
-        documentId: this.documentId,
-        baseDigest: this.baseDigest,
-        text: snapshot.text,
-      });
-      if (!this.destroyed && epoch === this.epoch && this.discarding === null) {
-        this.draftSequence = sequence;
-        this.checkpointed = true;
-        this.notify();
-      }
-    } catch {
-      if (epoch === this.epoch) {
-        this.draftSequence = null;
-        this.notify();
-      }
-    }
+    return this.checkpoints.request();
   }
 
   /** Writes a recovery draft of the current text now (nothing when the file already holds it). */
   checkpoint(): Promise<void> {
-    if (this.destroyed || !this.needsProtection()) return Promise.resolve();
+    if (this.marks.destroyed || !this.marks.needsProtection()) return Promise.resolve();
     this.draftTimer.cancel();
     return this.requestDraft();
   }
 
   /** Removes the recovery draft; a checkpoint asked for meanwhile is written afterwards. */
-  discardCheckpoint(locator: string = this.currentLocator): Promise<void> {
-    if (this.discarding !== null) return this.discarding;
-    const discard = async () => {
-      if (this.draftLoop !== null) await this.draftLoop;
-      try {
-        await this.options.drafts.discard(locator);
-      } catch {
-        // A draft that could not be removed is only a stale copy; recovery recognises it later.
-      }
-      this.draftSequence = null;
-      this.checkpointed = false;
-      this.notify();
-    };
-    this.discarding = discard().finally(() => {
-      this.discarding = null;
-      if (this.draftAfterDiscard) {
-        this.draftAfterDiscard = false;
-        void this.requestDraft();
-      }
-    });
-    return this.discarding;
+  discardCheckpoint(locator: string = this.marks.locator): Promise<void> {
+    return this.checkpoints.discard(locator);
   }
 
   // --- Protection for the consent step ---------------------------------------------------------
 
   protectLatest(): Promise<ProtectionAnswer> {
-    if (this.protecting !== null) return this.protecting;
-    const answer = (protection: Protection): ProtectionAnswer => ({
-      target: this.currentLocator,
-      epoch: this.epoch,
-      sequence: this.sequence,
-      protection,
-    });
-    if (this.destroyed || this.protection() === "saved")
-      return Promise.resolve(answer(this.protection()));
-    const start = answer("unprotected");
-    const work = Promise.all([this.checkpoint(), this.flush()]).then(
-      () => undefined,
-      () => undefined,
-    );
-    const limit = new Promise<void>((resolve) => {
-      const handle = this.scheduler.setTimer(resolve, this.timing.protectLimit);
-      void work.then(() => {
-        this.scheduler.clearTimer(handle);
-        resolve();
-      });
-    });
-    this.protecting = limit
-      .then(() => {
-        const unchanged = start.epoch === this.epoch && start.sequence === this.sequence;
-        return { ...start, protection: unchanged ? this.protection() : "unprotected" } as const;
-      })
-      .finally(() => {
-        this.protecting = null;
-      });
-    return this.protecting;
+    return this.protectionGate.protectLatest();
   }
 
   isProtectionCurrent(answer: ProtectionAnswer): boolean {
-    return (
-      answer.target === this.currentLocator &&
-      answer.epoch === this.epoch &&
-      answer.sequence === this.sequence &&
-      answer.protection !== "unprotected" &&
-      this.protection() !== "unprotected"
-    );
+    return this.protectionGate.isCurrent(answer);
   }
 
   // --- The disk version ------------------------------------------------------------------------
 
   adoptDiskVersion(digest: string): void {
-    if (this.destroyed) return;
-    this.epoch += 1;
-    this.savedSequence = this.sequence;
-    this.saveValid = true;
-    this.baseDigest = digest;
-    this.conflictDigest = null;
-    this.failure = null;
-    this.reloadRequired = false;
-    this.retries = 0;
+    const marks = this.marks;
+    if (marks.destroyed) return;
+    marks.epoch += 1;
+    marks.savedSequence = marks.sequence;
+    marks.saveValid = true;
+    marks.baseDigest = digest;
+    marks.conflictDigest = null;
+    marks.failure = null;
+    marks.reloadRequired = false;
+    marks.retries = 0;
     this.saveTimer.cancel();
     this.draftTimer.cancel();
     this.cancelRetry();
-    this.state = "clean";
+    marks.state = "clean";
     this.notify();
     void this.discardCheckpoint();
   }
 
   /** "Keep my version": a save over the version that caused the conflict. */
   overwriteDiskVersion(): Promise<void> {
-    if (this.destroyed || this.state !== "conflict") return Promise.resolve();
+    if (this.marks.destroyed || this.marks.state !== "conflict") return Promise.resolve();
     return this.requestSave(true);
   }
 
@@ -496,15 +343,22 @@ export class SaveController {
    * is asked again once the save has answered.
    */
   noteExternalChange(digest: string | null, stamp?: number): void {
-    if (this.destroyed) return;
+    if (this.marks.destroyed) return;
     const overlapped =
-      this.inFlightEpoch !== null || (stamp !== undefined && stamp !== this.saveStampValue);
+      this.marks.inFlightEpoch !== null || (stamp !== undefined && stamp !== this.saveStampValue);
     if (overlapped && this.options.recheck !== undefined) {
       this.recheckWanted = true;
-      if (this.inFlightEpoch === null) this.runRecheck();
+      if (this.marks.inFlightEpoch === null) this.runRecheck();
       return;
     }
-    this.applyExternalChange(digest);
+    applyExternalChange(this.marks, digest, {
+      cancelSave: () => this.saveTimer.cancel(),
+      scheduleSave: () => this.saveTimer.schedule(),
+      cancelRetry: () => this.cancelRetry(),
+      requestDraft: () => void this.requestDraft(),
+      discardCheckpoint: () => void this.discardCheckpoint(),
+      notify: () => this.notify(),
+    });
   }
 
   private runRecheck(): void {
@@ -512,70 +366,21 @@ export class SaveController {
     this.options.recheck?.();
   }
 
-  private invalidateMarks(): void {
-    this.epoch += 1;
-    this.saveValid = false;
-    this.draftSequence = null;
-  }
-
-  private applyExternalChange(digest: string | null): void {
-    if (digest === null) {
-      if (this.state === "detached") return;
-      this.invalidateMarks();
-      this.state = "detached";
-      this.failure = "not-found";
-      this.saveTimer.cancel();
-      this.cancelRetry();
-      this.notify();
-      void this.requestDraft();
-      return;
-    }
-    if (digest === this.baseDigest) {
-      if (!this.reloadRequired && this.state !== "detached") return;
-      const wasDetached = this.state === "detached";
-      this.reloadRequired = false;
-      this.saveValid = true;
-      if (wasDetached) {
-        this.failure = null;
-        this.state = this.sequence === this.savedSequence ? "clean" : "dirty";
-        // Autosave resumes for edits made while the file was missing.
-        if (this.state === "dirty") this.saveTimer.schedule();
-      }
-      this.notify();
-      if (this.state === "clean" && this.checkpointed) void this.discardCheckpoint();
-      return;
-    }
-    if (this.state === "clean") {
-      if (this.reloadRequired) return;
-      this.invalidateMarks();
-      this.reloadRequired = true;
-      this.notify();
-      return;
-    }
-    if (this.state === "conflict") return;
-    this.invalidateMarks();
-    this.conflictDigest = digest;
-    this.state = "conflict";
-    this.saveTimer.cancel();
-    this.cancelRetry();
-    this.notify();
-    void this.requestDraft();
-  }
-
   /** The document moved: the session follows it, and its recovery draft moves along. */
   retarget(locator: string): void {
-    if (this.destroyed || locator === this.currentLocator) return;
-    const previous = this.currentLocator;
-    this.currentLocator = locator;
-    if (!this.checkpointed && this.draftLoop === null) return;
+    const marks = this.marks;
+    if (marks.destroyed || locator === marks.locator) return;
+    const previous = marks.locator;
+    marks.locator = locator;
+    if (!marks.checkpointed && !this.checkpoints.writing) return;
     void this.discardCheckpoint(previous).then(() => {
-      if (this.needsProtection()) void this.requestDraft();
+      if (marks.needsProtection()) void this.requestDraft();
     });
   }
 
   destroy(): void {
-    if (this.destroyed) return;
-    this.destroyed = true;
+    if (this.marks.destroyed) return;
+    this.marks.destroyed = true;
     this.saveTimer.cancel();
     this.draftTimer.cancel();
     this.cancelRetry();

@@ -3,7 +3,8 @@
 // regains focus or the watcher lost track, and flushes when the page goes away.
 
 import type { Unsubscribe } from "../vault/transport";
-import { SaveController, type DraftSink } from "./save-controller";
+import type { DraftSink } from "./checkpoint-writer";
+import { SaveController } from "./save-controller";
 import type {
   OpenedDocument,
   PersistenceSnapshot,

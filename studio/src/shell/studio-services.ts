@@ -2,10 +2,9 @@
 // order of its providers: appearance, Vault state, account, updates, shell state, the hand-over
 // of text to Wisp, the editing sessions. Each is handed what it needs explicitly.
 
-import type { EditingSurface } from "../editing/editing-services";
+import type { EditingSessions } from "../editing/editing-services";
 import type { VaultStore } from "../vault/vault-store";
 import type { AppearanceStore } from "./appearance-store";
-import type { ConsentCoordinator } from "./consent";
 import type { AccountState, CommandCall, UpdateService } from "./native-services";
 import { Observable } from "./observable";
 import type { ShellStore } from "./shell-store";
@@ -34,15 +33,7 @@ export class WispHandover extends Observable<HandoverItem | null> {
   }
 }
 
-/**
- * The editing sessions of the window: the consent step every closing action passes, and a flush
- * of every open document. A frame without editors (some tests) has no surface to draw.
- */
-export interface EditingSessions {
-  readonly consent: ConsentCoordinator;
-  flushAll(): Promise<boolean>;
-  readonly surface?: EditingSurface;
-}
+export type { EditingSessions };
 
 export interface StudioServices {
   readonly appearance: AppearanceStore;

@@ -2,6 +2,7 @@
 // switch to or forget, and opening, creating or disconnecting a Vault.
 
 import { useEffect, useRef, useState } from "react";
+import { Icon } from "../shell/icons";
 import { useVault } from "../shell/providers";
 import { useStore } from "../shell/use-store";
 import { chooserTexts } from "./messages";
@@ -52,7 +53,7 @@ export function VaultChooser() {
         <span className="vault-chooser__name" data-vault-name={open?.name ?? ""}>
           {open?.name ?? chooserTexts.noVault}
         </span>
-        <span aria-hidden="true">▾</span>
+        <Icon name="menu" />
       </button>
       {expanded ? (
         <div

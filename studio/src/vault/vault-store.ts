@@ -1,21 +1,14 @@
 // The Vault state of the Studio: which Vault is open, the attempt to open one, what its scan
 // holds, the known Vaults and recent documents. Every asynchronous answer is checked against the
-// attempt number, the open Vault and the operation generation before it is applied.
+// attempt number, the open Vault and the operation generation before it is applied. Opening,
+// switching and closing live here; the Vault's contents and its entries have modules of their own
+// that share this store's snapshot through a `VaultContext`.
 
 import type { Preferences } from "../shell/preferences";
 import { Observable } from "../shell/observable";
 import type { VaultAdapter } from "./adapter";
-import { emptyCanvasText } from "./adapter";
-import { failureText, VaultOperationError } from "./errors";
-import { exportNotice } from "./export-notice";
-import {
-  maxUntitledAttempts,
-  targetFolder,
-  untitledFolderName,
-  untitledPath,
-  withExtension,
-  type NewEntryKind,
-} from "./entry-names";
+import type { NewEntryKind } from "./entry-names";
+import { failureText } from "./errors";
 import {
   activeKnownVault,
   forgetVault,
@@ -23,31 +16,16 @@ import {
   readLastVaultRoot,
   readRecency,
   readVaultRegistry,
-  readWorkingFolders,
-  recordRecent,
-  relocateRecent,
   rememberVault,
   sectionNames,
-  setWorkingFolder,
-  writeRecency,
   writeVaultRegistry,
-  writeWorkingFolders,
-  type Recency,
   type VaultRegistry,
-  type WorkingFolders,
 } from "./known-vaults";
-import { formatLocator, joinPath, parentFolder, titleForPath, tryParseLocator } from "./locator";
-import {
-  consentTitles,
-  entryTexts,
-  exportPickerFailure,
-  exportTexts,
-  pickerFailure,
-  recoveryCheckFailure,
-  retireFailure,
-  scanTexts,
-} from "./messages";
+import { consentTitles, pickerFailure, recoveryCheckFailure, retireFailure } from "./messages";
 import { describeOpenFailure } from "./open-failure";
+import type { VaultContext } from "./vault-context";
+import { VaultContents } from "./vault-contents";
+import { VaultEntries } from "./vault-entries";
 import type {
   Contents,
   NamedCreation,
@@ -60,13 +38,7 @@ import type {
   VaultWorkspace,
   WispSources,
 } from "./vault-state";
-import {
-  decodeBase64,
-  type ExportMode,
-  type LibraryEntry,
-  type ScanResult,
-  type VaultDescriptor,
-} from "./wire";
+import type { ExportMode, LibraryEntry, VaultDescriptor } from "./wire";
 
 export type {
   Contents,
@@ -104,13 +76,10 @@ export class VaultStore extends Observable<VaultSnapshot> {
   private readonly preferences: Preferences;
   private readonly now: () => number;
   private readonly recoveryCheck: (vaultId: string) => Promise<unknown>;
-  private readonly wispSources: WispSources | undefined;
   private workspace: VaultWorkspace = bareWorkspace;
-  private workingFolders: WorkingFolders;
+  private readonly contents: VaultContents;
+  private readonly entries: VaultEntries;
   private attemptNumber = 0;
-  /** Raised by every rename, move and trash: a scan that started before is out of date. */
-  private generation = 0;
-  private scanNumber = 0;
   private reopened = false;
 
   constructor(options: VaultStoreOptions) {
@@ -131,10 +100,19 @@ export class VaultStore extends Observable<VaultSnapshot> {
     this.preferences = options.preferences;
     this.now = options.now ?? (() => Date.now());
     this.recoveryCheck = options.recoveryCheck ?? ((vaultId) => this.adapter.recover(vaultId));
-    this.wispSources = options.wispSources;
-    this.workingFolders = readWorkingFolders(
-      options.preferences.readSection(sectionNames.workingFolder),
-    );
+    const context: VaultContext = {
+      adapter: this.adapter,
+      preferences: this.preferences,
+      now: this.now,
+      wispSources: options.wispSources,
+      snapshot: () => this.getSnapshot(),
+      patch: (change) => this.patch(change),
+      openDescriptor: () => this.openDescriptor(),
+      isOpen: (vaultId) => this.isOpen(vaultId),
+      workspace: () => this.workspace,
+    };
+    this.contents = new VaultContents(context);
+    this.entries = new VaultEntries(context, this.contents);
   }
 
   /** The shell supplies tabs and the consent step once it exists. */
@@ -203,6 +181,13 @@ export class VaultStore extends Observable<VaultSnapshot> {
   /** Opens (or creates) the Vault at `root` under the consent step "Open Vault". */
   async openRoot(root: string, mode: OpenMode = {}): Promise<void> {
     const attempt = ++this.attemptNumber;
+    if (this.openDescriptor() === null) {
+      // With no Vault open, no editor shows a Vault's document: the only editors are untitled
+      // drafts held in memory, and the Vault that opens is where they get stored. Opening closes
+      // none of them, so there is nothing to ask consent for.
+      await this.performOpen(root, mode, attempt, false);
+      return;
+    }
     await this.workspace.runVaultWide(
       consentTitles.openVault,
       () => this.performOpen(root, mode, attempt, false),
@@ -374,327 +359,73 @@ export class VaultStore extends Observable<VaultSnapshot> {
     return true;
   }
 
-  // --- Scan ------------------------------------------------------------------------------------
+  // --- Contents, entries, recent documents (their own modules) -------------------------------
 
-  async scan(): Promise<void> {
-    const descriptor = this.openDescriptor();
-    if (descriptor === null) return;
-    const generation = this.generation;
-    const number = ++this.scanNumber;
-    const before = this.getSnapshot().contents;
-    const previous =
-      before.status === "ready"
-        ? before.scan
-        : before.status === "loading"
-          ? before.previous
-          : null;
-    this.patch({
-      contents: previous == null ? { status: "loading" } : { status: "loading", previous },
-    });
-    const current = () =>
-      this.isOpen(descriptor.vaultId) &&
-      generation === this.generation &&
-      number === this.scanNumber;
-    let scan: ScanResult;
-    try {
-      scan = await this.adapter.scan(descriptor.vaultId);
-    } catch {
-      if (current()) this.patch({ contents: { status: "failed", message: scanTexts.failed } });
-      return;
-    }
-    if (!current()) return;
-    this.patch({ contents: { status: "ready", scan } });
-    if (!scan.truncated) {
-      this.wispSources?.existingMarkdown(
-        descriptor.vaultId,
-        scan.entries
-          .filter((e) => e.kind === "markdown")
-          .map((e) => formatLocator(descriptor.vaultId, e.path)),
-      );
-    }
+  scan(): Promise<void> {
+    return this.contents.scan();
   }
 
-  // --- Entries ---------------------------------------------------------------------------------
-
-  /** The open Vault for an entry operation, or null with "No Vault is open." shown. */
-  private beginOperation(): VaultDescriptor | null {
-    const descriptor = this.openDescriptor();
-    this.patch({ operationMessage: descriptor === null ? entryTexts.noVault : null });
-    return descriptor;
-  }
-
-  private failOperation(vaultId: string, error: unknown, fallback: string): void {
-    if (this.isOpen(vaultId)) this.patch({ operationMessage: failureText(error, fallback) });
-  }
-
-  /** The folder new entries go to. */
   newEntryFolder(): string {
-    const descriptor = this.openDescriptor();
-    if (descriptor === null) return "";
-    const snapshot = this.getSnapshot();
-    const active = tryParseLocator(this.workspace.activeLocator() ?? "");
-    const activeFolder = active?.vaultId === descriptor.vaultId ? parentFolder(active.path) : null;
-    const entries = snapshot.contents.status === "ready" ? snapshot.contents.scan.entries : null;
-    return targetFolder(
-      [snapshot.selectedFolder, activeFolder, this.workingFolders.vaults[descriptor.vaultId]],
-      entries,
-    );
+    return this.entries.newEntryFolder();
   }
 
   selectFolder(folder: string | null): void {
-    const descriptor = this.openDescriptor();
-    this.patch({ selectedFolder: folder });
-    if (descriptor !== null && folder !== null)
-      this.rememberWorkingFolder(descriptor.vaultId, folder);
+    this.entries.selectFolder(folder);
   }
 
-  /** A document was stored in `folder` from elsewhere (a new tab's first edit). */
   noteWorkingFolder(vaultId: string, folder: string): void {
-    if (this.isOpen(vaultId)) this.rememberWorkingFolder(vaultId, folder);
+    this.entries.noteWorkingFolder(vaultId, folder);
   }
 
-  private rememberWorkingFolder(vaultId: string, folder: string): void {
-    this.workingFolders = setWorkingFolder(this.workingFolders, vaultId, folder);
-    this.preferences.writeSection(
-      sectionNames.workingFolder,
-      writeWorkingFolders(this.workingFolders),
-    );
+  createUntitled(kind: NewEntryKind, folder?: string): Promise<LibraryEntry | null> {
+    return this.entries.createUntitled(kind, folder);
   }
 
-  /** Creates "Untitled" (or "Untitled <n>") and opens it with its name ready to edit. */
-  async createUntitled(kind: NewEntryKind, folder?: string): Promise<LibraryEntry | null> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return null;
-    const where = folder ?? this.newEntryFolder();
-    for (let n = 1; n <= maxUntitledAttempts; n += 1) {
-      try {
-        const entry = await this.adapter.createDocument(
-          descriptor.vaultId,
-          untitledPath(kind, where, n),
-          kind === "canvas" ? emptyCanvasText : null,
-        );
-        this.created(descriptor.vaultId, kind, entry, where);
-        return entry;
-      } catch (error) {
-        if (error instanceof VaultOperationError && error.code === "already_exists") continue;
-        this.failOperation(descriptor.vaultId, error, entryTexts.createFailed);
-        return null;
-      }
-    }
-    this.failOperation(descriptor.vaultId, null, entryTexts.noUntitledName);
-    return null;
+  createUntitledFolder(parent?: string): Promise<LibraryEntry | null> {
+    return this.entries.createUntitledFolder(parent);
   }
 
-  /** Creates the folder "Untitled" (or "Untitled <n>") and opens its name for editing. */
-  async createUntitledFolder(parent?: string): Promise<LibraryEntry | null> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return null;
-    const where = parent ?? this.newEntryFolder();
-    for (let n = 1; n <= maxUntitledAttempts; n += 1) {
-      let entry: LibraryEntry;
-      try {
-        entry = await this.adapter.createFolder(
-          descriptor.vaultId,
-          joinPath(where, untitledFolderName(n)),
-        );
-      } catch (error) {
-        if (error instanceof VaultOperationError && error.code === "already_exists") continue;
-        this.failOperation(descriptor.vaultId, error, entryTexts.createFailed);
-        return null;
-      }
-      if (this.isOpen(descriptor.vaultId)) {
-        this.patch({ renameTarget: entry.path });
-        void this.scan();
-      }
-      return entry;
-    }
-    this.failOperation(descriptor.vaultId, null, entryTexts.noUntitledName);
-    return null;
+  createNamed(kind: NewEntryKind, name: string, folder?: string): Promise<NamedCreation> {
+    return this.entries.createNamed(kind, name, folder);
   }
 
-  async createNamed(kind: NewEntryKind, name: string, folder?: string): Promise<NamedCreation> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return { status: "failed" };
-    const where = folder ?? this.newEntryFolder();
-    try {
-      const entry = await this.adapter.createDocument(
-        descriptor.vaultId,
-        joinPath(where, withExtension(kind, name)),
-        kind === "canvas" ? emptyCanvasText : null,
-      );
-      this.created(descriptor.vaultId, kind, entry, where, false);
-      return { status: "created", entry };
-    } catch (error) {
-      if (error instanceof VaultOperationError && error.code === "already_exists")
-        return { status: "taken" };
-      this.failOperation(descriptor.vaultId, error, entryTexts.createFailed);
-      return { status: "failed" };
-    }
+  createFolder(name: string, parent?: string): Promise<LibraryEntry | null> {
+    return this.entries.createFolder(name, parent);
   }
 
-  async createFolder(name: string, parent?: string): Promise<LibraryEntry | null> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return null;
-    try {
-      const entry = await this.adapter.createFolder(
-        descriptor.vaultId,
-        joinPath(parent ?? this.newEntryFolder(), name),
-      );
-      if (this.isOpen(descriptor.vaultId)) void this.scan();
-      return entry;
-    } catch (error) {
-      this.failOperation(descriptor.vaultId, error, entryTexts.createFailed);
-      return null;
-    }
-  }
-
-  private created(
-    vaultId: string,
-    kind: NewEntryKind,
-    entry: LibraryEntry,
-    folder: string,
-    rename = true,
-  ): void {
-    if (!this.isOpen(vaultId)) return;
-    this.rememberWorkingFolder(vaultId, folder);
-    this.workspace.openTab({
-      kind: kind === "document" ? "editor" : "canvas",
-      title: titleForPath(entry.path),
-      locator: formatLocator(vaultId, entry.path),
-    });
-    if (rename) this.patch({ renameTarget: entry.path });
-    void this.scan();
-  }
-
-  /** Opens an entry's name for editing where it is listed. */
   startRename(path: string): void {
-    if (this.openDescriptor() !== null) this.patch({ renameTarget: path });
+    this.entries.startRename(path);
   }
 
   finishRename(): void {
-    this.patch({ renameTarget: null });
+    this.entries.finishRename();
   }
 
-  async rename(path: string, newName: string): Promise<boolean> {
-    return this.relocate(consentTitles.rename, path, (vaultId) =>
-      this.adapter.renameEntry(vaultId, path, newName),
-    );
+  rename(path: string, newName: string): Promise<boolean> {
+    return this.entries.rename(path, newName);
   }
 
-  async move(path: string, destinationFolder: string): Promise<boolean> {
-    return this.relocate(consentTitles.move, path, (vaultId) =>
-      this.adapter.moveEntry(vaultId, path, destinationFolder),
-    );
+  move(path: string, destinationFolder: string): Promise<boolean> {
+    return this.entries.move(path, destinationFolder);
   }
 
-  private async relocate(
-    title: string,
-    path: string,
-    change: (vaultId: string) => Promise<LibraryEntry>,
-  ): Promise<boolean> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return false;
-    const vaultId = descriptor.vaultId;
-    return this.workspace.runVaultWide(title, async () => {
-      let entry: LibraryEntry;
-      try {
-        entry = await change(vaultId);
-      } catch (error) {
-        this.failOperation(vaultId, error, entryTexts.changeFailed);
-        return false;
-      }
-      this.generation += 1;
-      if (!this.isOpen(vaultId)) return true;
-      const from = formatLocator(vaultId, path);
-      const to = formatLocator(vaultId, entry.path);
-      const title = titleForPath(entry.path);
-      this.workspace.retargetTabs(from, to, title);
-      this.wispSources?.relocate(from, to);
-      const recency = relocateRecent(this.getSnapshot().recency, vaultId, path, entry.path, title);
-      this.saveRecency(recency);
-      const target = this.getSnapshot().renameTarget;
-      if (target !== null && (target === path || target.startsWith(`${path}/`))) {
-        this.patch({ renameTarget: entry.path + target.slice(path.length) });
-      }
-      void this.scan();
-      return true;
-    });
+  trash(path: string): Promise<boolean> {
+    return this.entries.trash(path);
   }
 
-  async trash(path: string): Promise<boolean> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return false;
-    const vaultId = descriptor.vaultId;
-    return this.workspace.runVaultWide(consentTitles.trash, async () => {
-      this.workspace.closeTabsByLocatorPrefix(formatLocator(vaultId, path));
-      try {
-        await this.adapter.trashEntry(vaultId, path);
-      } catch (error) {
-        this.failOperation(vaultId, error, entryTexts.changeFailed);
-        return false;
-      }
-      this.generation += 1;
-      if (this.isOpen(vaultId)) void this.scan();
-      return true;
-    });
+  openInDefaultApp(path: string): Promise<boolean> {
+    return this.entries.openInDefaultApp(path);
   }
 
-  // --- Export, recents, files ------------------------------------------------------------------
-
-  async exportVault(mode: ExportMode): Promise<void> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return;
-    let destination: string | null;
-    try {
-      destination = await this.adapter.pickDirectory();
-    } catch {
-      if (this.isOpen(descriptor.vaultId))
-        this.patch({ exportState: { status: "failed", text: exportPickerFailure } });
-      return;
-    }
-    if (destination === null || !this.isOpen(descriptor.vaultId)) return;
-    this.patch({ exportState: { status: "copying", text: exportTexts.copying } });
-    try {
-      const result = await this.adapter.exportVault(descriptor.vaultId, destination, mode);
-      if (this.isOpen(descriptor.vaultId))
-        this.patch({ exportState: { status: "done", text: exportNotice(result) } });
-    } catch {
-      if (this.isOpen(descriptor.vaultId))
-        this.patch({ exportState: { status: "failed", text: exportTexts.failed } });
-    }
+  exportVault(mode: ExportMode): Promise<void> {
+    return this.contents.exportVault(mode);
   }
 
-  private saveRecency(recency: Recency): void {
-    this.preferences.writeSection(sectionNames.recency, writeRecency(recency));
-    this.patch({ recency });
-  }
-
-  /** A tab showing `locator` became active: it heads the open Vault's recent documents. */
   recordRecent(locator: string, title: string): void {
-    const parsed = tryParseLocator(locator);
-    if (parsed === null || !this.isOpen(parsed.vaultId)) return;
-    this.saveRecency(
-      recordRecent(this.getSnapshot().recency, parsed.vaultId, parsed.path, title, this.now()),
-    );
+    this.contents.recordRecent(locator, title);
   }
 
-  /** The file's bytes for a preview, or null when there is nothing to show. */
-  async readBytes(path: string): Promise<Uint8Array | null> {
-    const descriptor = this.openDescriptor();
-    if (descriptor === null) return null;
-    const base64 = await this.adapter.readEntryBytes(descriptor.vaultId, path);
-    return base64 === null ? null : decodeBase64(base64);
-  }
-
-  async openInDefaultApp(path: string): Promise<boolean> {
-    const descriptor = this.beginOperation();
-    if (descriptor === null) return false;
-    try {
-      await this.adapter.openResource(descriptor.vaultId, path);
-      return true;
-    } catch {
-      if (this.isOpen(descriptor.vaultId)) this.patch({ operationMessage: entryTexts.openFailed });
-      return false;
-    }
+  readBytes(path: string): Promise<Uint8Array | null> {
+    return this.contents.readBytes(path);
   }
 }

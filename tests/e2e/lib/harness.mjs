@@ -1,13 +1,23 @@
 // Starts the real program for one test the way a writer's session would be driven: through
 // WebKitWebDriver, which launches the program itself, in a temporary XDG_DATA_HOME with
-// temporary Vault folders, and tears everything down after the test.
+// temporary Vault folders, and tears everything down after the test: every process the launch
+// started (found by a marker in their environment, not by name) is gone before its folder is
+// removed.
 import { spawn } from "node:child_process";
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
 import { fileURLToPath } from "node:url";
-import { alive, stopProcess, stopProcessTree } from "./processes.mjs";
+import {
+  alive,
+  listensOn,
+  markerVariable,
+  newMarker,
+  stopMarked,
+  stopProcess,
+  stopProcessTree,
+} from "./processes.mjs";
 import { Session } from "./webdriver.mjs";
 
 const here = dirname(fileURLToPath(import.meta.url));
@@ -31,21 +41,47 @@ const bound = (ms) => new Promise((done) => setTimeout(done, ms).unref());
 /** How long one end-to-end test may take before it fails as hung. */
 export const testLimit = { timeout: 180000 };
 
-/** Polls until `probe` returns a value other than undefined, or fails after `limitMs`. */
+const pastDeadline = Symbol("past the deadline");
+
+/** `promise`, or `pastDeadline` once `ms` have passed without it settling. */
+function within(promise, ms) {
+  let timer;
+  const expired = new Promise((done) => {
+    timer = setTimeout(() => done(pastDeadline), Math.max(0, ms));
+  });
+  return Promise.race([promise, expired]).finally(() => clearTimeout(timer));
+}
+
+/**
+ * Polls until `probe` returns a value other than undefined, or fails after `limitMs`. A probe
+ * that hangs counts against the same deadline.
+ */
 export async function waitFor(what, probe, limitMs = 30000) {
   const deadline = Date.now() + limitMs;
   let last;
   for (;;) {
     try {
-      const value = await probe();
-      if (value !== undefined) return value;
+      const value = await within(Promise.resolve().then(probe), deadline - Date.now());
+      if (value !== undefined && value !== pastDeadline) return value;
     } catch (error) {
       last = error;
     }
-    if (Date.now() > deadline) {
+    if (Date.now() >= deadline) {
       throw new Error(`gave up waiting for ${what}${last ? `: ${last.message}` : ""}`);
     }
     await sleep(50);
+  }
+}
+
+/**
+ * Removes a test's folder. One that cannot be removed is reported, never a failure of the test:
+ * the test itself is over, and what is left is only disk space in the temporary directory.
+ */
+export function removeFolder(folder) {
+  try {
+    rmSync(folder, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
+  } catch (error) {
+    console.error(`warning: the test folder ${folder} could not be removed: ${error.message}`);
   }
 }
 
@@ -61,11 +97,40 @@ function freePort() {
   });
 }
 
+/**
+ * Starts WebKitWebDriver on a free port and waits until it is the one listening there: a port
+ * found free can be taken by someone else before the driver binds it, and the driver then ends
+ * (or another test's driver would answer). Such a start is retried on another port.
+ */
+async function startDriver(env) {
+  for (let attempt = 1; ; attempt += 1) {
+    const port = await freePort();
+    const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
+      env,
+      stdio: ["ignore", "ignore", "inherit"],
+    });
+    let ended = null;
+    driver.once("exit", (code, signal) => (ended = `ended (${signal ?? code})`));
+    driver.once("error", (error) => (ended = error.message));
+    const listening = await waitFor(
+      `WebKitWebDriver to listen on port ${port}`,
+      () => (ended !== null ? false : listensOn(driver.pid, port) ? true : undefined),
+      30000,
+    ).catch(() => false);
+    if (listening) return { driver, base: `http://127.0.0.1:${port}` };
+    await stopProcess(driver.pid, "WebKitWebDriver", 5000);
+    if (attempt === 5) {
+      throw new Error(`WebKitWebDriver could not listen on a free port: ${ended ?? "no answer"}`);
+    }
+  }
+}
+
 export class RunningProgram {
-  constructor({ session, driver, folder, keepFolder = false }) {
+  constructor({ session, driver, folder, marker, keepFolder = false }) {
     this.session = session;
     this.driver = driver;
     this.folder = folder;
+    this.marker = marker;
     this.keepFolder = keepFolder;
     this.dataHome = join(folder, "data");
     this.vaults = join(folder, "vaults");
@@ -134,13 +199,19 @@ export class RunningProgram {
     });
   }
 
-  async stop() {
+  /** Ends the run (once, however often it is asked) and, unless it is kept, its folder. */
+  stop() {
+    this.stopped ??= this.stopOnce();
+    return this.stopped;
+  }
+
+  async stopOnce() {
     this.stopping = true;
     const pid = this.pid;
     const launcherFile = `${this.pidFile}.launcher`;
     const launcher = existsSync(launcherFile) ? Number(readFileSync(launcherFile, "utf8")) : null;
     await Promise.race([this.session?.delete().catch(() => {}), bound(5000)]);
-    await stopProcess(this.driver.pid, "WebKitWebDriver");
+    if (this.driver) await stopProcess(this.driver.pid, "WebKitWebDriver");
     await stopProcessTree(pid, "tavo");
     // The launcher may still be writing the exit status; its folder goes only after it.
     await waitFor(
@@ -148,7 +219,11 @@ export class RunningProgram {
       () => (alive(launcher) ? undefined : true),
       10000,
     ).catch(() => {});
-    if (!this.keepFolder) rmSync(this.folder, { recursive: true, force: true, maxRetries: 10 });
+    // WebKit's web and network processes can outlive a program that ended by itself, still
+    // writing into the folder (its shader cache); they, and anything else started for this
+    // launch, end before the folder goes.
+    await stopMarked(this.marker, `the processes of ${this.folder}`);
+    if (!this.keepFolder) removeFolder(this.folder);
   }
 }
 
@@ -169,7 +244,7 @@ export async function launchTavo(t, options = {}) {
     mkdirSync(join(folder, sub), { mode: 0o700, recursive: true });
   }
   rmSync(join(folder, "tavo.exit"), { force: true });
-  const port = await freePort();
+  const marker = newMarker();
   const env = {
     ...process.env,
     XDG_DATA_HOME: join(folder, "data"), // not created: start-up must not need it
@@ -182,22 +257,22 @@ export async function launchTavo(t, options = {}) {
     TAVO_E2E_PID_FILE: join(folder, "tavo.pid"),
     TAVO_E2E_EXIT_FILE: join(folder, "tavo.exit"),
     ...options.env,
+    [markerVariable]: marker,
   };
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], {
-    env,
-    stdio: ["ignore", "ignore", "inherit"],
-  });
   const program = new RunningProgram({
     session: null,
-    driver,
+    driver: null,
     folder,
+    marker,
     keepFolder: options.folder !== undefined,
   });
   t.after(() => program.stop());
-  const base = `http://127.0.0.1:${port}`;
-  await waitFor("WebKitWebDriver", async () =>
-    (await (await fetch(`${base}/status`)).json()).value.ready ? true : undefined,
-  );
+  const { driver, base } = await startDriver(env);
+  program.driver = driver;
+  await waitFor("WebKitWebDriver", async () => {
+    const status = await fetch(`${base}/status`, { signal: AbortSignal.timeout(5000) });
+    return (await status.json()).value.ready ? true : undefined;
+  });
   // A program that ends before the driver reaches it would leave the session request
   // waiting; its exit status ends the wait at once.
   const exited = waitFor(

@@ -2,11 +2,11 @@
 // (real input events, not scripted state changes), waiting for what the page shows, and
 // restarting the program in the same data home to see what it kept.
 import { execFile } from "node:child_process";
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
-import { launchTavo, waitFor } from "./harness.mjs";
+import { launchTavo, removeFolder, waitFor } from "./harness.mjs";
 
 const run = promisify(execFile);
 
@@ -33,7 +33,7 @@ export function persistentFolder(t) {
   t.after(async () => {
     // Every run must have ended before its folder goes, whatever order the hooks run in.
     for (const app of started) await app.stop();
-    rmSync(folder, { recursive: true, force: true, maxRetries: 10 });
+    removeFolder(folder);
   });
   return {
     folder,
@@ -174,7 +174,10 @@ export async function openNewVault(app, root) {
   return vaultId;
 }
 
-const xdotool = async (...args) => (await run("xdotool", args)).stdout.trim();
+// Bounded: `windowfocus --sync` waits for the focus to arrive, which a display without a window
+// manager may never grant; the caller's own deadline then decides, not a hung child.
+const xdotool = async (...args) =>
+  (await run("xdotool", args, { timeout: 30000, killSignal: "SIGKILL" })).stdout.trim();
 
 /** The visible top-level windows titled "TAVO" (the main window and any dialog over it). */
 async function tavoWindows() {

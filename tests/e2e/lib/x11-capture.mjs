@@ -8,7 +8,7 @@ const run = promisify(execFile);
 
 /** The X11 windows named "TAVO" with their ids and sizes. */
 export async function windowsNamed(title) {
-  const { stdout } = await run("xwininfo", ["-root", "-tree"]);
+  const { stdout } = await run("xwininfo", ["-root", "-tree"], { timeout: 30000 });
   const pattern = new RegExp(`^\\s*(0x[0-9a-f]+) "${title}": \\([^)]*\\)\\s+(\\d+)x(\\d+)`, "gm");
   return [...stdout.matchAll(pattern)].map((m) => ({
     id: m[1],
@@ -89,6 +89,7 @@ function encodePng({ width, height, rgb }) {
 /** The window's pixels as the X server has them: a PNG and the number of distinct colours. */
 export async function captureWindow(id) {
   const { stdout } = await run("xwd", ["-id", id, "-silent"], {
+    timeout: 30000,
     encoding: "buffer",
     maxBuffer: 64 * 1024 * 1024,
   });
