@@ -3,6 +3,7 @@
 
 import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
 import { AppearancePopup } from "./appearance-popup";
+import { Icon } from "./icons";
 import {
   densityFromSlider,
   densityPercent,
@@ -13,16 +14,6 @@ import { destinationLabels, railTexts } from "./messages";
 import { useAppearance, useServices, useShell } from "./providers";
 import { destinations, type Destination } from "./shell-state";
 import { useStore } from "./use-store";
-
-const icons: Record<Destination, string> = {
-  home: "⌂",
-  editor: "✎",
-  canvas: "▦",
-  wisp: "✦",
-  quarry: "◈",
-  library: "☰",
-  history: "↺",
-};
 
 /** Arrow keys, Home and End move between the rail's buttons. */
 function moveFocus(event: KeyboardEvent<HTMLElement>, rail: HTMLElement | null): void {
@@ -121,9 +112,7 @@ export function Rail() {
                   if (event.button === 1) event.preventDefault();
                 }}
               >
-                <span className="rail__icon" aria-hidden="true">
-                  {icons[destination]}
-                </span>
+                <Icon name={destination} className="rail__icon" />
                 <span className="rail__label">{label}</span>
               </button>
             </li>
@@ -165,9 +154,7 @@ export function Rail() {
           title={railTexts.appearance}
           onClick={() => setPopupOpen((value) => !value)}
         >
-          <span className="rail__icon" aria-hidden="true">
-            ◐
-          </span>
+          <Icon name="appearance" className="rail__icon" />
         </button>
         <button
           type="button"
@@ -177,9 +164,7 @@ export function Rail() {
           title={railTexts.settings}
           onClick={() => shell.openSettings()}
         >
-          <span className="rail__icon" aria-hidden="true">
-            ⚙
-          </span>
+          <Icon name="settings" className="rail__icon" />
         </button>
       </div>
       {popupOpen ? <AppearancePopup onClose={() => setPopupOpen(false)} /> : null}

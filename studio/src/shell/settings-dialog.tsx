@@ -19,6 +19,7 @@ import {
   type InterfaceFont,
   type ReducedMotionChoice,
 } from "./experience";
+import { Icon } from "./icons";
 import { builtInVersion } from "./messages";
 import { readPlatformLine, updateStatusText, type PlatformLine } from "./native-services";
 import { useAppearance, useServices, useShell, useUpdates } from "./providers";
@@ -320,7 +321,7 @@ export function SettingsDialog() {
             title={settingsTexts.close}
             onClick={close}
           >
-            <span aria-hidden="true">×</span>
+            <Icon name="close" />
           </button>
         </header>
         <div className="settings__layout">

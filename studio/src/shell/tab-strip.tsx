@@ -2,6 +2,7 @@
 // they no longer fit at 110 the strip scrolls with two buttons. Left and Right move between tabs.
 
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
+import { Icon } from "./icons";
 import { tabStripLayout } from "./layout-rules";
 import { tabStripTexts } from "./messages";
 import { useShell } from "./providers";
@@ -68,7 +69,7 @@ export function TabStrip() {
             title={tabStripTexts.scrollLeft}
             onClick={() => scroll(-1)}
           >
-            <span aria-hidden="true">‹</span>
+            <Icon name="scrollLeft" />
           </button>
         ) : null}
         <div
@@ -125,7 +126,7 @@ export function TabStrip() {
                   tabIndex={-1}
                   onClick={() => shell.closeTab(tab.id)}
                 >
-                  <span aria-hidden="true">×</span>
+                  <Icon name="close" />
                 </button>
               </div>
             );
@@ -139,7 +140,7 @@ export function TabStrip() {
             title={tabStripTexts.scrollRight}
             onClick={() => scroll(1)}
           >
-            <span aria-hidden="true">›</span>
+            <Icon name="scrollRight" />
           </button>
         ) : null}
       </div>
@@ -152,7 +153,7 @@ export function TabStrip() {
             title={tabStripTexts.addPane}
             onClick={() => shell.addPane()}
           >
-            <span aria-hidden="true">⊞</span>
+            <Icon name="addPane" />
           </button>
         ) : null}
         {state.panes.length > 1 && pane !== undefined ? (
@@ -163,7 +164,7 @@ export function TabStrip() {
             title={tabStripTexts.closePane}
             onClick={() => shell.closePane(pane.id)}
           >
-            <span aria-hidden="true">⊟</span>
+            <Icon name="closePane" />
           </button>
         ) : null}
       </div>

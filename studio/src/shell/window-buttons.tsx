@@ -1,5 +1,6 @@
 // The window's own buttons at the end of the top strip.
 
+import { Icon } from "./icons";
 import { windowButtonTexts } from "./messages";
 import { useServices } from "./providers";
 
@@ -15,7 +16,7 @@ export function WindowButtons() {
         title={windowButtonTexts.minimize}
         onClick={() => void win.run((w) => w.minimize())}
       >
-        <span aria-hidden="true">–</span>
+        <Icon name="minimize" />
       </button>
       <button
         type="button"
@@ -24,7 +25,7 @@ export function WindowButtons() {
         title={windowButtonTexts.toggle}
         onClick={() => void win.run((w) => w.toggleMaximize())}
       >
-        <span aria-hidden="true">□</span>
+        <Icon name="toggleSize" />
       </button>
       <button
         type="button"
@@ -33,7 +34,7 @@ export function WindowButtons() {
         title={windowButtonTexts.close}
         onClick={() => void win.run((w) => w.close())}
       >
-        <span aria-hidden="true">×</span>
+        <Icon name="close" />
       </button>
     </div>
   );

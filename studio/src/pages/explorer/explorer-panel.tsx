@@ -2,6 +2,7 @@
 // menu for the folder new entries go to, the state of the open Vault, and the tree.
 
 import { useEffect, useRef, useState } from "react";
+import { Icon } from "../../shell/icons";
 import { useShell, useVault } from "../../shell/providers";
 import { activeTab, currentEntry } from "../../shell/shell-state";
 import { useStore } from "../../shell/use-store";
@@ -40,7 +41,7 @@ function CreateMenu({ folder, label }: { folder: string; label: string }) {
         aria-expanded={open}
         onClick={() => setOpen((value) => !value)}
       >
-        <span aria-hidden="true">＋</span>
+        <Icon name="create" />
       </button>
       {open ? (
         <div

@@ -3,6 +3,7 @@
 // shown as a field in its row.
 
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { Icon } from "../../shell/icons";
 import type { ShellStore } from "../../shell/shell-store";
 import type { VaultStore } from "../../vault/vault-store";
 import type { LibraryEntry, LibraryIndex } from "../library-entries";
@@ -164,7 +165,7 @@ export function ExplorerTree({
                 if (row.expandable) setCollapsed((current) => toggleFolder(current, entry.path));
               }}
             >
-              {row.expandable ? (row.expanded ? "▾" : "▸") : ""}
+              {row.expandable ? <Icon name={row.expanded ? "collapse" : "expand"} /> : null}
             </span>
             {renaming ? (
               <RenameRow vault={vault} entry={entry} />
