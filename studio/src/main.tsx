@@ -47,6 +47,10 @@ function offerMeasurements(): void {
       const bench = await import("./editor/keystroke-bench");
       return bench.measureKeystrokes(options);
     },
+    blockScan: async (options?: object) => {
+      const bench = await import("./editor/scan/scan-bench");
+      return bench.measureBlockScan(options);
+    },
     libraryFirstPaint: async (options?: object) => {
       const bench = await import("./pages/library-bench");
       return bench.measureLibraryFirstPaint(options);

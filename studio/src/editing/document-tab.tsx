@@ -1,19 +1,36 @@
 // A document tab: its header, what the file and the session say, and the editor itself. All
 // decisions are the document model's; this only draws them and forwards the writer's choices.
 
-import { useLayoutEffect, useRef } from "react";
+import { useLayoutEffect, useMemo, useRef } from "react";
 import type { EditorBuffer } from "../editor/editor-buffer";
+import { mediaResolver } from "../editor/surface/media-host";
+import type { SurfaceHost } from "../editor/surface/surface-host";
+import { InsertionDialog } from "../editor/insertion/insertion-dialog";
+import { ReferencesPanel } from "../editor/references/references-panel";
+import { SurfaceFrame } from "../editor/toolbar/surface-frame";
 import { PagePlaceholder } from "../shell/page-placeholder";
 import { useEditing, useVault } from "../shell/providers";
 import type { TabEntry } from "../shell/shell-state";
 import { useStore } from "../shell/use-store";
+import { tryParseLocator } from "../vault/locator";
 import type { DocumentModel } from "./document-model";
 import { lastEditedText } from "./document-stats";
 import type { DocumentWorkspace } from "./document-workspace";
 import { tabTexts } from "./messages";
 import { actionLabels, statusLine, type StatusAction } from "./status-line";
 
+// The block kinds load when the first document is shown rather than with the Studio's start-up
+// script; a surface drawn before they arrive draws its blocks again when they register.
+let blocksLoading: Promise<unknown> | null = null;
+function loadBlockKinds(): void {
+  blocksLoading ??= import("../blocks").catch(() => {
+    // A failed load leaves blocks as their source; the next document tries again.
+    blocksLoading = null;
+  });
+}
+
 export function DocumentTab({ entry }: { entry: TabEntry }) {
+  loadBlockKinds();
   const surface = useEditing().surface;
   if (surface === undefined || entry.resourceId === undefined)
     return <PagePlaceholder entry={entry} />;
@@ -41,20 +58,43 @@ function DocumentTabFor({
   return <DocumentView model={model} title={title} />;
 }
 
-function EditorHost({ buffer }: { buffer: EditorBuffer }) {
+/** What the writing surface may use of the program: media read from the open Vault. */
+function useSurfaceHost(model: DocumentModel): SurfaceHost {
+  const vault = useVault();
+  return useMemo(() => {
+    const openVaultId = () => {
+      const phase = vault.getSnapshot().vault;
+      return phase.phase === "open" ? phase.descriptor.vaultId : null;
+    };
+    return {
+      resolveMedia: mediaResolver({
+        readBytes: (path) => vault.readBytes(path),
+        vaultOpen: () => openVaultId() !== null,
+        documentPath: () => {
+          const locator = tryParseLocator(model.locator ?? "");
+          return locator !== null && locator.vaultId === openVaultId() ? locator.path : null;
+        },
+      }),
+    };
+  }, [vault, model]);
+}
+
+function EditorHost({ buffer, surfaceHost }: { buffer: EditorBuffer; surfaceHost: SurfaceHost }) {
   const ref = useRef<HTMLDivElement>(null);
   useLayoutEffect(() => {
     const host = ref.current;
     if (host === null) return;
+    buffer.surface.setHost(surfaceHost);
     buffer.attach(host);
     return () => buffer.detach(host);
-  }, [buffer]);
+  }, [buffer, surfaceHost]);
   return <div className="document-tab__editor" ref={ref} />;
 }
 
 function DocumentView({ model, title }: { model: DocumentModel; title: string }) {
   const snapshot = useStore(model);
   const { vault } = useStore(useVault());
+  const surfaceHost = useSurfaceHost(model);
   const line = statusLine(snapshot.status, snapshot.reloadError);
   const act = (action: StatusAction) => {
     if (action === "try-again") model.tryAgain();
@@ -125,7 +165,13 @@ function DocumentView({ model, title }: { model: DocumentModel; title: string })
         </p>
       ) : null}
       {snapshot.phase === "ready" || snapshot.phase === "unstored" ? (
-        <EditorHost buffer={snapshot.buffer} />
+        <>
+          <SurfaceFrame buffer={snapshot.buffer}>
+            <EditorHost buffer={snapshot.buffer} surfaceHost={surfaceHost} />
+          </SurfaceFrame>
+          <ReferencesPanel editor={snapshot.buffer} />
+          <InsertionDialog editor={snapshot.buffer} />
+        </>
       ) : null}
     </section>
   );

@@ -1,11 +1,10 @@
 // The text buffer of one Markdown document: a CodeMirror state holding the whole file (front
 // matter included), the line breaks it came with, and a revision that rises with every change.
 // The buffer works without a view (tests, measurements, tabs not on screen); a view is created
-// the first time it is shown and moved between the places that show it.
+// the first time it is shown and moved between the places that show it. The writing surface
+// (widgets, styling, views and the features around them) is installed on every buffer.
 
 import { defaultKeymap, history, historyKeymap } from "@codemirror/commands";
-import { markdown, markdownLanguage } from "@codemirror/lang-markdown";
-import { defaultHighlightStyle, syntaxHighlighting } from "@codemirror/language";
 import {
   Compartment,
   EditorSelection,
@@ -22,6 +21,10 @@ import { initialCaret } from "./caret";
 import { generatedId } from "./ids";
 import { joinLineBreaks, splitLineBreaks, type LineEnding, type OddBreak } from "./line-endings";
 import { editorTexts } from "./messages";
+import { setFrozen, studioChange } from "./surface/edit-lock";
+import { markdownLanguageSupport } from "./surface/markdown-language";
+import { surfaceExtensions } from "./surface/surface-extensions";
+import { WritingSurface } from "./surface/writing-surface";
 
 /** Odd breaks follow the text through edits; a break whose "\n" is deleted is forgotten. */
 const oddBreaksField = StateField.define<readonly OddBreak[]>({
@@ -77,22 +80,21 @@ function changeSize(transactions: readonly Transaction[]): number {
   return size;
 }
 
-/** The extensions every document editor has; the keystroke measurement uses the same set. */
-export function markdownExtensions(highlighting: boolean): Extension {
-  return highlighting
-    ? [markdown({ base: markdownLanguage }), syntaxHighlighting(defaultHighlightStyle)]
-    : [];
+/** The Markdown language, left out while one block is too large to parse on every keystroke. */
+export function markdownExtensions(parsing: boolean): Extension {
+  return parsing ? markdownLanguageSupport() : [];
 }
 
 export class EditorBuffer {
   /** The buffer's own id, for the writing surface; not the file's `tavo_id`. */
   readonly id = generatedId("doc");
   readonly lineEnding: LineEnding;
+  /** What the program around the document uses of its writing surface. */
+  readonly surface: WritingSurface;
   private detachedState: EditorState;
   private view: EditorView | null = null;
   private readonly hosts: HTMLElement[] = [];
   private readonly language = new Compartment();
-  private readonly editable = new Compartment();
   private readonly options: EditorBufferOptions;
   private currentRevision = 0;
   private cleanRevision = 0;
@@ -115,9 +117,26 @@ export class EditorBuffer {
         EditorView.contentAttributes.of({ "aria-label": editorTexts.label }),
         EditorView.domEventHandlers({ blur: () => void this.options.onBlur?.() }),
         this.language.of(markdownExtensions(!this.paused)),
-        this.editable.of(editableExtensions(true)),
+        surfaceExtensions({ documentId: this.id }),
         options.extensions ?? [],
       ],
+    });
+    const buffer = this;
+    this.surface = new WritingSurface({
+      id: this.id,
+      get state() {
+        return buffer.state;
+      },
+      get text() {
+        return buffer.text;
+      },
+      get revision() {
+        return buffer.revision;
+      },
+      get view() {
+        return buffer.view;
+      },
+      dispatch: (spec) => this.dispatch(spec),
     });
   }
 
@@ -164,23 +183,26 @@ export class EditorBuffer {
     if (text === "") return;
     this.dispatch({
       changes: { from: 0, insert: text },
-      annotations: Transaction.addToHistory.of(false),
+      annotations: [Transaction.addToHistory.of(false), studioChange.of(true)],
     });
   }
 
+  /** Freezes the text while the program waits for the writer (a close notice is open). */
   setReadOnly(readOnly: boolean): void {
-    this.dispatch({ effects: this.editable.reconfigure(editableExtensions(!readOnly)) });
+    this.dispatch({ effects: setFrozen.of(readOnly) });
   }
 
   private apply(transactions: readonly Transaction[]): void {
     const last = transactions[transactions.length - 1];
     if (last === undefined) return;
     if (this.view === null) this.detachedState = last.state;
-    if (!transactions.some((tr) => tr.docChanged)) return;
-    this.currentRevision += 1;
-    const size = changeSize(transactions);
-    if (size >= remeasureChangeSize) this.remeasure();
-    this.options.onChange?.({ size });
+    if (transactions.some((tr) => tr.docChanged)) {
+      this.currentRevision += 1;
+      const size = changeSize(transactions);
+      if (size >= remeasureChangeSize) this.remeasure();
+      this.options.onChange?.({ size });
+    }
+    this.surface.noteTransactions(transactions);
   }
 
   private remeasure(): void {
@@ -245,8 +267,4 @@ export class EditorBuffer {
     }
     this.hosts.length = 0;
   }
-}
-
-function editableExtensions(editable: boolean): Extension {
-  return [EditorState.readOnly.of(!editable), EditorView.editable.of(editable)];
 }

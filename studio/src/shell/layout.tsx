@@ -2,9 +2,11 @@
 // panel. Panels flow beside the main layout when it keeps its minimum width, else overlay it.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { CommandHostBinding } from "../commands/command-host-binding";
 import { CloseNotice } from "../editing/close-notice";
 import { UnfinishedWorkPanel } from "../editing/unfinished-work-panel";
 import { VaultFailureNotice } from "../vault/vault-failure-notice";
+import { Icon } from "./icons";
 import { panelFlow } from "./layout-rules";
 import { LeftPanel } from "./left-panel";
 import { layoutTexts, leftPanelTexts, rightPanelTexts } from "./messages";
@@ -115,7 +117,7 @@ export function Layout() {
                   aria-pressed={state.leftPanel.open}
                   onClick={() => shell.setLeftPanelOpen(!state.leftPanel.open)}
                 >
-                  <span aria-hidden="true">⟨</span>
+                  <Icon name={state.leftPanel.open ? "hideLeftPanel" : "showLeftPanel"} />
                 </button>
                 <TabStrip />
                 {!state.rightPanel.open ? (
@@ -126,7 +128,7 @@ export function Layout() {
                     title={rightPanelTexts.open}
                     onClick={() => shell.setRightPanelOpen(true)}
                   >
-                    <span aria-hidden="true">⟨</span>
+                    <Icon name="openRightPanel" />
                   </button>
                 ) : null}
               </div>
@@ -163,6 +165,7 @@ export function Layout() {
       )}
       {settingsOpen ? <SettingsDialog /> : null}
       <CloseNotice />
+      <CommandHostBinding />
     </div>
   );
 }

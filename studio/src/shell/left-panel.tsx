@@ -1,6 +1,7 @@
 // The workspace navigation on the left: the explorer and context tabs, and the Vault chooser at
 // its foot.
 
+import { OutlinePanel } from "../editor/outline/outline-panel";
 import { ExplorerPanel } from "../pages/explorer/explorer-panel";
 import { VaultChooser } from "../vault/vault-chooser";
 import { leftPanelTexts } from "./messages";
@@ -43,11 +44,7 @@ export function LeftPanel({ overlay }: { overlay: boolean }) {
         role="tabpanel"
         aria-labelledby={`left-tab-${active}`}
       >
-        {active === "explorer" ? (
-          <ExplorerPanel />
-        ) : (
-          <p className="panel__placeholder">{leftPanelTexts.context}</p>
-        )}
+        {active === "explorer" ? <ExplorerPanel /> : <OutlinePanel />}
       </div>
       <div className="panel__foot">
         <VaultChooser />

@@ -1,6 +1,8 @@
 // The contextual panel on the right: a feature selector and, until the features arrive, what
 // each of them will do here.
 
+import { AdvancedToolbar } from "../commands/advanced-toolbar";
+import { Icon } from "./icons";
 import { rightPanelTexts } from "./messages";
 import { useShell } from "./providers";
 import { activeTab, currentEntry, isDocumentKind, rightPanelFeatures } from "./shell-state";
@@ -42,11 +44,15 @@ export function RightPanel({ overlay }: { overlay: boolean }) {
           title={rightPanelTexts.close}
           onClick={() => shell.setRightPanelOpen(false)}
         >
-          <span aria-hidden="true">⟩</span>
+          <Icon name="closeRightPanel" />
         </button>
       </div>
       <div className="panel__body">
-        <p className="panel__placeholder">{rightPanelTexts.placeholders[feature]}</p>
+        {feature === "toolbar" ? (
+          <AdvancedToolbar />
+        ) : (
+          <p className="panel__placeholder">{rightPanelTexts.placeholders[feature]}</p>
+        )}
         {documentTitle !== null && (feature === "history" || feature === "quarry") ? (
           <p className="panel__placeholder">{rightPanelTexts.accompany(documentTitle)}</p>
         ) : null}

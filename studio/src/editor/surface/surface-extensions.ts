@@ -3,6 +3,22 @@
 
 import type { Extension } from "@codemirror/state";
 import { viewModeField } from "./view-mode";
+import { editLockExtensions } from "./edit-lock";
+import { surfaceHostField } from "./surface-host";
+import { blockScanField } from "../scan/block-field";
+import { blockWidgetExtensions } from "../widgets/widget-field";
+import { liveMarkdownStyling } from "../styling/live-styling";
+import { viewBehaviour } from "../views/view-behaviour";
+import { pageView } from "../views/page-view";
+import { readingView } from "../views/reading-view";
+import { insertionDialogLifetime } from "../insertion/insertion-store";
+import { privateText } from "../private/private-text";
+import { referenceDiagnostics } from "../references/reference-diagnostics";
+import { caretFeature } from "../caret/caret-extension";
+import { findFeature } from "../find/find-state";
+import { selectionToolbarFeature } from "../selection-toolbar/selection-toolbar-state";
+import { surfaceViewsFeature } from "../toolbar/surface-views";
+import { editorCommandsExtension } from "../../commands/commands-extension";
 
 export interface SurfaceContext {
   /** The buffer's own id (not the file's `tavo_id`). */
@@ -11,7 +27,22 @@ export interface SurfaceContext {
 
 type SurfaceFeature = (context: SurfaceContext) => Extension;
 
-const features: SurfaceFeature[] = [() => viewModeField];
+const features: SurfaceFeature[] = [
+  () => viewModeField,
+  () => [surfaceHostField, editLockExtensions(), viewBehaviour()],
+  () => blockScanField,
+  () => blockWidgetExtensions(),
+  () => liveMarkdownStyling(),
+  () => [pageView(), readingView()],
+  ({ documentId }) => referenceDiagnostics(documentId),
+  () => privateText(),
+  ({ documentId }) => insertionDialogLifetime(documentId),
+  (context) => surfaceViewsFeature(context),
+  () => findFeature(),
+  () => caretFeature(),
+  () => selectionToolbarFeature(),
+  ({ documentId }) => editorCommandsExtension(documentId),
+];
 
 export function surfaceExtensions(context: SurfaceContext): Extension[] {
   return features.map((feature) => feature(context));

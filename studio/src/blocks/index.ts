@@ -1,0 +1,7 @@
+// The block kinds the writing surface draws. Importing this module registers each kind's
+// renderer; the surface itself never imports a block folder.
+
+import "./callout";
+import "./media";
+import "./table";
+import "./toc";

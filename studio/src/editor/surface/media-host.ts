@@ -1,0 +1,88 @@
+// Media resolution for a document's surface: a target written in the document is resolved
+// against the document's folder, checked as a Vault path, read through the Vault client and
+// handed back as a temporary object address the block releases when it goes.
+
+import { resolveReference } from "../../vault/relative-path";
+import type { MediaResolution } from "./surface-host";
+
+/** The file types the surface previews, by extension. */
+export const previewMediaTypes: Readonly<Record<string, string>> = {
+  png: "image/png",
+  jpg: "image/jpeg",
+  jpeg: "image/jpeg",
+  webp: "image/webp",
+  gif: "image/gif",
+  avif: "image/avif",
+  mp4: "video/mp4",
+  webm: "video/webm",
+  mp3: "audio/mpeg",
+  wav: "audio/wav",
+  pdf: "application/pdf",
+};
+
+/** Files whose bytes would take more Base64 text than this are not shown. */
+export const maxPreviewBase64 = 40000000;
+
+export interface MediaSource {
+  /** The open Vault's file bytes, or null when there is nothing to read. */
+  readBytes(path: string): Promise<Uint8Array | null>;
+  /** The Vault path of the document the surface shows, or null when it has none yet. */
+  documentPath(): string | null;
+  vaultOpen(): boolean;
+}
+
+export interface ObjectUrls {
+  create(blob: Blob): string;
+  revoke(url: string): void;
+}
+
+const pageUrls: ObjectUrls = {
+  create: (blob) => URL.createObjectURL(blob),
+  revoke: (url) => URL.revokeObjectURL(url),
+};
+
+function extensionOf(path: string): string {
+  const dot = path.lastIndexOf(".");
+  return dot < 0 || path.lastIndexOf("/") > dot ? "" : path.slice(dot + 1).toLowerCase();
+}
+
+/** The Vault path a target names from the document at `documentPath`, or null. */
+export function mediaPath(documentPath: string, target: string): string | null {
+  const bare = target.replace(/[?#].*$/, "");
+  if (/^[A-Za-z][A-Za-z0-9+.-]*:/.test(bare)) return null;
+  const checked = resolveReference(documentPath, bare);
+  return checked !== null && checked.ok ? checked.path : null;
+}
+
+export function mediaResolver(
+  source: MediaSource,
+  urls: ObjectUrls = pageUrls,
+): (target: string) => Promise<MediaResolution> {
+  return async (target) => {
+    if (!source.vaultOpen()) return { status: "no-vault" };
+    const documentPath = source.documentPath();
+    const path = documentPath === null ? null : mediaPath(documentPath, target);
+    const mediaType = path === null ? undefined : previewMediaTypes[extensionOf(path)];
+    if (path === null || mediaType === undefined) return { status: "unsupported" };
+    let bytes: Uint8Array | null;
+    try {
+      bytes = await source.readBytes(path);
+    } catch {
+      return { status: "failed" };
+    }
+    if (bytes === null || Math.ceil(bytes.length / 3) * 4 > maxPreviewBase64)
+      return { status: "failed" };
+    const url = urls.create(new Blob([bytes as BlobPart], { type: mediaType }));
+    let released = false;
+    return {
+      status: "resolved",
+      url,
+      mediaType,
+      release: () => {
+        if (released) return;
+        released = true;
+        urls.revoke(url);
+      },
+    };
+  };
+}

@@ -1,0 +1,49 @@
+// What the program around a document surface offers it. A document tab in the desktop program
+// offers everything; a host that lacks a service (a preview, a test) leaves it out, and blocks
+// that need it say where they can be opened instead.
+
+import { StateEffect, StateField } from "@codemirror/state";
+
+/** A Vault file made viewable: a temporary object address the caller releases. */
+export type MediaResolution =
+  | {
+      readonly status: "resolved";
+      readonly url: string;
+      readonly mediaType: string;
+      readonly release: () => void;
+    }
+  /** No Vault is open. */
+  | { readonly status: "no-vault" }
+  /** The target cannot name a previewable Vault file. */
+  | { readonly status: "unsupported" }
+  /** The file could not be read, or is too large to show. */
+  | { readonly status: "failed" };
+
+export interface SurfaceHost {
+  /** Resolves a link target written in the document (relative to the document's folder). */
+  readonly resolveMedia?: (target: string) => Promise<MediaResolution>;
+  /** Draws a Canvas overview block. */
+  readonly renderCanvasOverview?: (source: string) => HTMLElement;
+  /** Draws a Wisp block. */
+  readonly renderWisp?: (source: string) => HTMLElement;
+  /** Draws a Quarry block. */
+  readonly renderQuarry?: (source: string) => HTMLElement;
+}
+
+/** The services a block kind may need from its host. */
+export type HostCapability = keyof SurfaceHost;
+
+export function hostOffers(host: SurfaceHost, needs: readonly HostCapability[]): boolean {
+  return needs.every((capability) => host[capability] !== undefined);
+}
+
+export const setSurfaceHost = StateEffect.define<SurfaceHost>();
+
+/** The host of the surface; widgets are drawn again when it changes. */
+export const surfaceHostField = StateField.define<SurfaceHost>({
+  create: () => ({}),
+  update(host, tr) {
+    for (const effect of tr.effects) if (effect.is(setSurfaceHost)) host = effect.value;
+    return host;
+  },
+});
