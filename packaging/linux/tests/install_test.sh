@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # `make install` with DESTDIR stages exactly the program, its desktop entry, the Canvas file
-# type and the icon under PREFIX (/usr/local unless given), builds no desktop caches inside
-# the stage, and the staged files work together: the MIME database made from the staged type
-# file names a .canvas file's type, and GIO offers the staged entry for Markdown and Canvas.
+# type and the icon under PREFIX (/usr/local unless given) and builds no desktop caches inside
+# the stage; without DESTDIR it builds them. The staged files work together: the MIME
+# database made from the staged type file names a .canvas file's type, and GIO offers the
+# staged entry for Markdown and Canvas.
 #
 #   install_test.sh <source folder> <build folder> <application id> <Canvas MIME type>
 set -euo pipefail
@@ -56,6 +57,13 @@ check_layout "$work/default" /usr/local
 
 stage_install "$work/opt" PREFIX=/opt/tavo
 check_layout "$work/opt" /opt/tavo
+
+# Installed for real (no DESTDIR), the desktop's caches are built beside the files.
+env -u DESTDIR make --no-print-directory -C "$root" install BUILD_DIR="$build" \
+  PREFIX="$work/real" >"$work/make.log" 2>&1 || { cat "$work/make.log" >&2; fail "make install"; }
+for cache in share/mime/mime.cache share/applications/mimeinfo.cache; do
+  [ -f "$work/real/$cache" ] || fail "an install without DESTDIR did not build $cache"
+done
 
 # The staged files as a desktop sees them once installed and the caches built (what the
 # package manager's triggers do): nothing from the user's own folders, the staged share
