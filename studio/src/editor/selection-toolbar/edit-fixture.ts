@@ -13,7 +13,7 @@ export function applied(text: string, edit: TextEdit): string {
   return `${result.slice(0, from)}[${result.slice(from, to)}]${result.slice(to)}`;
 }
 
-/** "a [word] b" → the text without brackets and the bracketed range. */
+/** "a [word] b" gives the text without brackets and the bracketed range. */
 export function selected(marked: string): [string, number, number] {
   const from = marked.indexOf("[");
   const to = marked.indexOf("]") - 1;

@@ -22,7 +22,7 @@ export interface EditLock {
 export const studioChange = Annotation.define<boolean>();
 
 export const setFrozen = StateEffect.define<boolean>();
-/** +1 suspends edits once more, −1 releases one suspension. */
+/** +1 suspends edits once more, -1 releases one suspension. */
 export const adjustSuspensions = StateEffect.define<1 | -1>();
 
 export const editLockField = StateField.define<EditLock>({

@@ -239,7 +239,7 @@ class SectionedParse implements PartialParse {
   }
 }
 
-/** The index of the whole section of a previous tree that starts at `pos`, or −1. */
+/** The index of the whole section of a previous tree that starts at `pos`, or -1. */
 function findSection(tree: Tree, pos: number): number {
   const positions = tree.positions;
   let low = 0;
