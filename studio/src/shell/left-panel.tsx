@@ -1,7 +1,7 @@
 // The workspace navigation on the left: the explorer and context tabs, and the Vault chooser at
 // its foot.
 
-import { OutlinePanel } from "../editor/outline/outline-panel";
+import { OutlinePanel } from "./deferred-parts";
 import { ExplorerPanel } from "../pages/explorer/explorer-panel";
 import { VaultChooser } from "../vault/vault-chooser";
 import { leftPanelTexts } from "./messages";

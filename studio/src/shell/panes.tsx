@@ -1,7 +1,7 @@
 // The panes of the main layout, side by side. Each shows its active tab's page; Alt+Left and
 // Alt+Right move back and forward in that tab's history.
 
-import { DocumentTab } from "../editing/document-tab";
+import { DocumentTab } from "./deferred-parts";
 import { HistoryPage } from "../pages/history-page";
 import { HomePage } from "../pages/home-page";
 import { LibraryPage } from "../pages/library-page";

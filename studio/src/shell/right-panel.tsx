@@ -1,7 +1,7 @@
 // The contextual panel on the right: a feature selector and, until the features arrive, what
 // each of them will do here.
 
-import { AdvancedToolbar } from "../commands/advanced-toolbar";
+import { AdvancedToolbar } from "./deferred-parts";
 import { Icon } from "./icons";
 import { rightPanelTexts } from "./messages";
 import { useShell } from "./providers";

@@ -1,0 +1,28 @@
+// The parts of the Studio a first screen never needs: the editor with everything drawn on it,
+// the outline and the Advanced Toolbar. They load when first shown, so start-up pays only for
+// the shell and the pages; once loaded they stay loaded.
+
+import { lazy, Suspense, type ComponentType } from "react";
+
+function deferred<Props extends object>(load: () => Promise<ComponentType<Props>>) {
+  const Loaded = lazy(async () => ({ default: await load() }));
+  return function DeferredPart(props: Props) {
+    return (
+      <Suspense fallback={<div className="deferred-part" aria-busy="true" />}>
+        <Loaded {...props} />
+      </Suspense>
+    );
+  };
+}
+
+export const DocumentTab = deferred(() =>
+  import("../editing/document-tab").then((module) => module.DocumentTab),
+);
+
+export const OutlinePanel = deferred(() =>
+  import("../editor/outline/outline-panel").then((module) => module.OutlinePanel),
+);
+
+export const AdvancedToolbar = deferred(() =>
+  import("../commands/advanced-toolbar").then((module) => module.AdvancedToolbar),
+);
