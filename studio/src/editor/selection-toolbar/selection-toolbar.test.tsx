@@ -8,7 +8,8 @@ import { afterEach, describe, expect, it } from "vitest";
 import { setViewMode } from "../surface/view-mode";
 import { testSurface, type TestSurface } from "../toolbar/surface-fixture";
 import { selectionToolbarTexts as texts } from "./messages";
-import { privacyMarkers, privateSelectionReasons } from "./private-selection";
+import { reasons } from "../../commands/messages";
+import { privacyMarkers } from "../private/messages";
 import { SelectionToolbar } from "./selection-toolbar";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
@@ -98,7 +99,7 @@ describe("the selection toolbar", () => {
     select(s, 3, 5);
     const button = action(texts.private);
     expect(button.getAttribute("aria-disabled")).toBe("true");
-    expect(button.title).toBe(privateSelectionReasons.blank);
+    expect(button.title).toBe(reasons.meaningfulWriting);
     act(() => button.click());
     expect(s.view.state.doc.toString()).toBe("Two  spaces");
   });

@@ -13,7 +13,7 @@ import {
 } from "../../commands/toolbar-entries";
 import { useSurfaceValue, useSurfaceView } from "../toolbar/use-surface";
 import { selectionToolbarTexts as texts } from "./messages";
-import { touchesPrivate } from "./private-selection";
+import { rangeTouchesPrivate } from "../private/private-ranges";
 import {
   dismissSelectionToolbar,
   selectionToolbarTarget,
@@ -122,8 +122,7 @@ export function SelectionToolbar({
 
   if (view === undefined || target === null) return null;
 
-  const text = view.state.doc.toString();
-  const askTitle = touchesPrivate(text, target.from, target.to)
+  const askTitle = rangeTouchesPrivate(view.state, target.from, target.to)
     ? texts.askPrivate
     : texts.askWithoutText;
   const onKeyDown = (event: KeyboardEvent) => {
