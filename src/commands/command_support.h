@@ -3,6 +3,7 @@
 #pragma once
 
 #include <exception>
+#include <expected>
 #include <string_view>
 
 #include "arguments.h"
@@ -29,10 +30,13 @@ inline vault::VaultRegistry& registry_of(CommandContext& context) {
 // text round trip, which would cost a save of a long document a second serialisation).
 inline nlohmann::json plain_json(const Json& value) { return nlohmann::json(value); }
 
-template <class T>
-void answer(Responder& responder, vault::Result<T> result) {
+// Answers with a library result: the value, or the error record of whichever error type the
+// library call reports (Vault errors, sync errors).
+template <class T, class Error>
+void answer(Responder& responder, std::expected<T, Error> result) {
   if (!result) {
-    responder.reject(vault::to_json(result.error()));
+    // Found by argument-dependent lookup beside each error type.
+    responder.reject(to_json(result.error()));
   } else if constexpr (std::is_void_v<T>) {
     responder.resolve(nullptr);
   } else {

@@ -10,17 +10,6 @@ namespace tavo::desktop {
 
 namespace {
 
-template <class T>
-void answer_sync(Responder& responder, vault::SyncResult<T> result) {
-  if (!result) {
-    responder.reject(vault::to_json(result.error()));
-  } else if constexpr (std::is_void_v<T>) {
-    responder.resolve(nullptr);
-  } else {
-    responder.resolve(Json(std::move(*result)));
-  }
-}
-
 const std::string& data_dir(CommandContext& context) {
   return registry_of(context).app_data_dir();
 }
@@ -33,7 +22,7 @@ void add_vault_sync_command(Dispatcher& dispatcher, const char* name, Operation 
                                    Responder& responder) {
                    Arguments args(name, json);
                    TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
-                   answer_sync(responder, operation(data_dir(context), *vault_id));
+                   answer(responder, operation(data_dir(context), *vault_id));
                  });
 }
 
@@ -42,7 +31,7 @@ void add_vault_sync_command(Dispatcher& dispatcher, const char* name, Operation 
 void register_sync_commands(Dispatcher& dispatcher) {
   dispatcher.add("sync_device_id", ExecutionClass::Immediate,
                  [](const Json&, CommandContext& context, Responder& responder) {
-                   answer_sync(responder, vault::sync_device_id(data_dir(context)));
+                   answer(responder, vault::sync_device_id(data_dir(context)));
                  });
 
   add_vault_sync_command(dispatcher, "sync_state_read",
@@ -65,7 +54,7 @@ void register_sync_commands(Dispatcher& dispatcher) {
                      responder.reject(args.invalid("input", input.error()));
                      return;
                    }
-                   answer_sync(responder,
+                   answer(responder,
                                vault::sync_state_apply(data_dir(context), *vault_id, *input));
                  });
 
@@ -95,7 +84,7 @@ void register_sync_commands(Dispatcher& dispatcher) {
                      responder.reject(args.invalid("bytes", bytes.error()));
                      return;
                    }
-                   answer_sync(responder,
+                   answer(responder,
                                vault::sync_cache_write(data_dir(context), *vault_id, *hash, *bytes));
                  });
 }
