@@ -263,6 +263,29 @@ describe("the explorer", () => {
     expect(byLabel("Create in Notes")).not.toBeNull();
   });
 
+  it("lets the keyboard work the create menu however it was opened", async () => {
+    const context = studio(["Notes/"]);
+    await show(context, <ExplorerPanel />);
+    const button = byLabel("Create in Writing") as HTMLElement;
+    const key = (name: string) =>
+      act(() => {
+        (document.activeElement ?? document.body).dispatchEvent(
+          new KeyboardEvent("keydown", { key: name, bubbles: true }),
+        );
+      });
+    click(button);
+    const items = [...container.querySelectorAll<HTMLElement>('[role="menuitem"]')];
+    expect(items.length).toBe(3);
+    expect(document.activeElement).toBe(items[0]);
+    key("ArrowUp");
+    expect(document.activeElement).toBe(items[2]);
+    key("ArrowDown");
+    expect(document.activeElement).toBe(items[0]);
+    key("Escape");
+    expect(container.querySelector('[role="menu"]')).toBeNull();
+    expect(document.activeElement).toBe(button);
+  });
+
   it("tells the opening steps and an empty Vault", async () => {
     const context = studio([]);
     await show(context, <ExplorerPanel />, false);

@@ -1,7 +1,7 @@
 // The explorer tab of the workspace navigation: new document and folder buttons, the "Create in"
 // menu for the folder new entries go to, the state of the open Vault, and the tree.
 
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { Icon } from "../../shell/icons";
 import { useShell, useVault } from "../../shell/providers";
 import { activeTab, currentEntry } from "../../shell/shell-state";
@@ -23,8 +23,25 @@ function CreateMenu({ folder, label }: { folder: string; label: string }) {
       if (!ref.current?.contains(event.target as Node)) setOpen(false);
     };
     document.addEventListener("pointerdown", onPointer);
+    // Opened by mouse or keyboard alike, the menu takes the focus, so Escape and the arrow
+    // keys reach it.
+    ref.current?.querySelector<HTMLElement>('[role="menuitem"]')?.focus();
     return () => document.removeEventListener("pointerdown", onPointer);
   }, [open]);
+  const onMenuKey = (event: KeyboardEvent) => {
+    if (event.key === "Escape") {
+      event.stopPropagation();
+      setOpen(false);
+      document.getElementById("explorer-create")?.focus();
+      return;
+    }
+    if (event.key !== "ArrowDown" && event.key !== "ArrowUp") return;
+    event.preventDefault();
+    const items = [...(ref.current?.querySelectorAll<HTMLElement>('[role="menuitem"]') ?? [])];
+    const at = items.indexOf(document.activeElement as HTMLElement);
+    const step = event.key === "ArrowDown" ? 1 : -1;
+    items[(at + step + items.length) % items.length]?.focus();
+  };
   const choose = (create: () => unknown) => {
     setOpen(false);
     void create();
@@ -44,17 +61,7 @@ function CreateMenu({ folder, label }: { folder: string; label: string }) {
         <Icon name="create" />
       </button>
       {open ? (
-        <div
-          className="popup explorer__menu"
-          role="menu"
-          aria-label={label}
-          onKeyDown={(event) => {
-            if (event.key === "Escape") {
-              setOpen(false);
-              document.getElementById("explorer-create")?.focus();
-            }
-          }}
-        >
+        <div className="popup explorer__menu" role="menu" aria-label={label} onKeyDown={onMenuKey}>
           <button
             type="button"
             role="menuitem"
