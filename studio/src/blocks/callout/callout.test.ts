@@ -2,7 +2,9 @@
 import { describe, expect, it } from "vitest";
 import { renderCallout } from "./callout-block";
 import { calloutHeading, parseCallout } from "./callout-parse";
-import { calloutTexts } from "./messages";
+import { serialiseCallout, withCalloutBody } from "./callout-write";
+import { calloutTexts, calloutTypes, unknownCalloutTypeWarning } from "./messages";
+import { calloutDefinition } from "../definitions/callout-definition";
 
 describe("reading a callout", () => {
   it.each([
@@ -65,5 +67,59 @@ describe("the callout's reading form", () => {
 
   it("fails to draw a quote without a marker, so the surface shows its source", () => {
     expect(() => renderCallout("> plain")).toThrow(calloutTexts.noMarker);
+  });
+});
+
+describe("writing a callout back", () => {
+  it.each([
+    "> [!TIP]- Careful",
+    "> [!TIP]- Careful\n> mind the step\n>\n> twice",
+    "> [!mytype]",
+    "> [!warning]+ Heads up\n> body",
+  ])("keeps %j exactly, token as written", (source) => {
+    const parsed = calloutDefinition.parse(source);
+    if (!parsed.ok) throw new Error(parsed.error);
+    expect(calloutDefinition.serialise(parsed.value)).toBe(source);
+  });
+
+  it("normalises the quote marks it reads loosely", () => {
+    const parsed = parseCallout("   >[!note]   Spaced\n>body\n>   ");
+    if (!parsed.ok) throw new Error(parsed.error);
+    expect(serialiseCallout(parsed.callout)).toBe("> [!note] Spaced\n> body\n>   ");
+  });
+
+  it("writes a new body as quoted lines, empty lines as a bare mark", () => {
+    const parsed = parseCallout("> [!TIP]- Careful\n> old");
+    if (!parsed.ok) throw new Error(parsed.error);
+    const next = withCalloutBody(parsed.callout, "first\r\n\nlast");
+    expect(serialiseCallout(next)).toBe("> [!TIP]- Careful\n> first\n>\n> last");
+  });
+
+  it("warns about an unknown type, keeping its token", () => {
+    const parsed = calloutDefinition.parse("> [!mytype]\n> text");
+    if (!parsed.ok) throw new Error(parsed.error);
+    expect(parsed.value.sourceToken).toBe("mytype");
+    expect(calloutDefinition.validate(parsed.value)).toEqual([
+      {
+        severity: "warning",
+        message:
+          'TAVO does not know the callout type "mytype". It is kept exactly as written and shown as a note.',
+      },
+    ]);
+    expect(renderCallout("> [!mytype]\n> text").dom.textContent).toContain(
+      unknownCalloutTypeWarning("mytype"),
+    );
+  });
+
+  it("knows every type's aliases and gives none a warning", () => {
+    for (const type of calloutTypes) {
+      for (const token of [type.token, ...type.aliases]) {
+        const parsed = calloutDefinition.parse(`> [!${token.toUpperCase()}]`);
+        if (!parsed.ok) throw new Error(parsed.error);
+        expect(parsed.value.type).toBe(type.token);
+        expect(calloutDefinition.validate(parsed.value)).toEqual([]);
+      }
+    }
+    expect(calloutTypes).toHaveLength(14);
   });
 });

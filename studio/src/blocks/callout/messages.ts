@@ -3,7 +3,13 @@
 export const calloutTexts = {
   emptyQuote: "An empty blockquote is not a callout",
   noMarker: "This blockquote carries no [!type] marker",
+  editText: "Edit callout text",
 } as const;
+
+/** The warning for a callout token TAVO does not know. */
+export function unknownCalloutTypeWarning(token: string): string {
+  return `TAVO does not know the callout type "${token}". It is kept exactly as written and shown as a note.`;
+}
 
 /** The known callout types: token, aliases, label and what each is for. */
 export const calloutTypes = [

@@ -1,11 +1,18 @@
 // The table's stored form: an optional metadata line "<!--tavo:table {json}-->", then a GFM table
 // whose first two lines are the header and the delimiter row. Parsing only reads.
 
+import { tableTexts } from "./messages";
+
 export type Alignment = "left" | "right" | "center" | "none";
 
 export interface ParsedTable {
   /** The metadata object, every field kept, or null without a metadata line. */
   readonly metadata: Readonly<Record<string, unknown>> | null;
+  /**
+   * The metadata line exactly as written, while the metadata is unchanged; null once an edit
+   * changed it (the line is then written anew) or without a metadata line.
+   */
+  readonly metadataSource: string | null;
   readonly header: readonly string[];
   readonly alignments: readonly Alignment[];
   readonly rows: readonly (readonly string[])[];
@@ -15,10 +22,7 @@ export type TableParse =
   | { readonly ok: true; readonly table: ParsedTable }
   | { readonly ok: false; readonly error: string };
 
-export const tableTexts = {
-  defaultName: "Table",
-  notATable: "This block is not a Markdown table",
-} as const;
+export { tableTexts };
 
 const metadataPattern = /^\s*<!--tavo:table (.*)-->\s*$/;
 const delimiterCell = /^:?-+:?$/;
@@ -85,6 +89,7 @@ export function parseTable(source: string): TableParse {
     ok: true,
     table: {
       metadata,
+      metadataSource: metadata === null ? null : lines[0]!.trim(),
       header: splitCells(headerLine),
       alignments: delimiter.map(alignmentOf),
       rows: rowLines.map(splitCells),

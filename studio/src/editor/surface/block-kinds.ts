@@ -48,6 +48,12 @@ export interface BlockRenderContext {
 export interface RenderedBlock {
   readonly dom: HTMLElement;
   readonly destroy?: () => void;
+  /**
+   * Offered the block's new source after the document changed it. Returning true keeps this DOM
+   * (the renderer has shown the new source itself), so an edit made inside the widget does not
+   * draw it anew and take the writer's focus and caret away; false draws the block again.
+   */
+  readonly update?: (context: BlockRenderContext) => boolean;
 }
 
 export interface BlockRenderer {

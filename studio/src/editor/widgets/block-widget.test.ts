@@ -2,7 +2,7 @@
 import { undo } from "@codemirror/commands";
 import { act, createElement, useLayoutEffect, useRef } from "react";
 import { createRoot } from "react-dom/client";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { EditorBuffer } from "../editor-buffer";
 import {
   registerBlockRenderer,
@@ -178,9 +178,8 @@ describe("a widget that cannot draw", () => {
     registerBlockRenderer({ kind: "math", title: () => "Math", render });
     const source = "$$\nx^2\n$$";
     open(`Intro.\n\n${source}\n`);
-    await Promise.resolve();
-    await Promise.resolve();
-    expect(frame("math").dataset.fallback).toBe("true");
+    // A rejected drawing settles a few microtasks later, however the framework chains it.
+    await vi.waitFor(() => expect(frame("math").dataset.fallback).toBe("true"));
     expect(frame("math").querySelector("pre.block-source")?.textContent).toBe(source);
   });
 

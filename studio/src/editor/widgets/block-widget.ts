@@ -59,6 +59,10 @@ export function revealOffset(view: EditorView, offset: number): void {
 }
 
 const cleanups = new WeakMap<HTMLElement, () => void>();
+/** What each frame's body shows, for the renderers that can take a new source in place. */
+const shownBlocks = new WeakMap<HTMLElement, RenderedBlock>();
+/** The widget a frame stands for now: a frame kept by an in-place update outlives its widget. */
+const frameWidgets = new WeakMap<HTMLElement, BlockWidget>();
 
 export class BlockWidget extends WidgetType {
   constructor(
@@ -124,22 +128,56 @@ export class BlockWidget extends WidgetType {
     }
   }
 
+  private replace(view: EditorView, dom: HTMLElement, text: string): void {
+    const block = this.live(view, dom);
+    if (block === null || this.settings.readOnly || text === block.source) return;
+    view.dispatch({
+      changes: { from: block.from, to: block.to, insert: text },
+      userEvent: "input.block",
+    });
+  }
+
   private context(view: EditorView, dom: HTMLElement): BlockRenderContext {
+    // Edits go through whichever widget the frame stands for when the writer acts.
+    const current = () => frameWidgets.get(dom) ?? this;
     return {
       block: this.block,
       readOnly: this.settings.readOnly,
       host: this.settings.host,
       documentText: () => view.state.doc.toString(),
-      replaceSource: (text) => {
-        const block = this.live(view, dom);
-        if (block === null || this.settings.readOnly || text === block.source) return;
-        view.dispatch({
-          changes: { from: block.from, to: block.to, insert: text },
-          userEvent: "input.block",
-        });
-      },
+      replaceSource: (text) => current().replace(view, dom, text),
       revealOffset: (offset) => revealOffset(view, offset),
     };
+  }
+
+  /**
+   * Keeps the frame of a block whose source changed when its renderer shows the new source in
+   * place (the writer is editing inside it); anything else about the block draws it anew.
+   */
+  override updateDOM(dom: HTMLElement, view: EditorView, from?: WidgetType): boolean {
+    if (!(from instanceof BlockWidget) || frameWidgets.get(dom) !== from) return false;
+    const a = from.settings;
+    const b = this.settings;
+    const same =
+      from.block.kind === this.block.kind &&
+      from.block.info === this.block.info &&
+      a.readOnly === b.readOnly &&
+      a.collapsed === b.collapsed &&
+      a.host === b.host &&
+      a.generation === b.generation;
+    const shown = shownBlocks.get(dom);
+    if (!same || shown?.update === undefined) return false;
+    let kept: boolean;
+    try {
+      kept = shown.update(this.context(view, dom));
+    } catch {
+      kept = false;
+    }
+    if (!kept) return false;
+    frameWidgets.set(dom, this);
+    const title = dom.querySelector(".block-frame__title");
+    if (title !== null) title.textContent = titleOf(this.block);
+    return true;
   }
 
   override toDOM(view: EditorView): HTMLElement {
@@ -163,10 +201,11 @@ export class BlockWidget extends WidgetType {
       collapsed: this.settings.collapsed,
       readOnly: this.settings.readOnly,
       onAction: (action) => {
-        if (dom !== null) this.act(view, dom, action);
+        if (dom !== null) (frameWidgets.get(dom) ?? this).act(view, dom, action);
       },
     });
     dom = frame.dom;
+    frameWidgets.set(dom, this);
     if (!this.settings.collapsed) this.drawBody(view, frame.dom, frame.body, title);
     return frame.dom;
   }
@@ -190,6 +229,7 @@ export class BlockWidget extends WidgetType {
     }
     const show = (rendered: RenderedBlock) => {
       body.replaceChildren(rendered.dom);
+      shownBlocks.set(dom, rendered);
       if (rendered.destroy !== undefined) cleanups.set(dom, rendered.destroy);
     };
     if (!(result instanceof Promise)) return show(result);
