@@ -2,6 +2,9 @@
 // renderer; the surface itself never imports a block folder.
 
 import "./callout";
+import "./chart";
+import "./code";
+import "./math";
 import "./media";
 import "./table";
 import "./toc";

@@ -158,7 +158,11 @@ export const explorerTexts = {
 
 export const resourceTexts = {
   openInApp: "Open in default app",
-  previewLater: "A preview of this file is not in this build of the Studio yet.",
+  notPreviewed: "This file opens in its default app. Your original stays in the Vault.",
+  tooLarge: "This file is too large to preview here. Open it in its app.",
+  unreadable: "This file could not be read. Check that it is still available in your Vault.",
+  loadingPreview: "Loading preview…",
+  previewLabel: (name: string) => `Preview of ${name}`,
   notOpen: "This file belongs to a Vault that is not open. Open that Vault to use it.",
   details: (type: string, size: string, date: string) => `${type} · ${size} · Modified ${date}`,
   missing: "This file is no longer in the Vault.",

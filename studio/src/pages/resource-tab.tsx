@@ -1,7 +1,7 @@
-// The tab of a file that is neither a document nor a board: what the Vault knows about it, and
-// opening it in the app the system has for it.
+// The tab of a file that is neither a document nor a board: what the Vault knows about it, its
+// preview, and opening it in the app the system has for it.
 
-import { useState } from "react";
+import { lazy, Suspense, useState } from "react";
 import { useVault } from "../shell/providers";
 import type { TabEntry } from "../shell/shell-state";
 import { useStore } from "../shell/use-store";
@@ -11,6 +11,13 @@ import { formatDate, formatSize } from "./format";
 import { typeLabel } from "./library-view";
 import { resourceTexts } from "./messages";
 import { scanView } from "./scan-view";
+
+// Previews (and the PDF engine behind them) load when the first file tab shows.
+const ResourcePreview = lazy(() =>
+  import("./resource-previews/resource-preview").then((module) => ({
+    default: module.ResourcePreview,
+  })),
+);
 
 export function ResourceTab({ entry }: { entry: TabEntry }) {
   const vault = useVault();
@@ -64,7 +71,6 @@ export function ResourceTab({ entry }: { entry: TabEntry }) {
         </p>
       ) : (
         <>
-          <p className="resource-tab__preview">{resourceTexts.previewLater}</p>
           <button
             type="button"
             className="button button--primary"
@@ -73,6 +79,16 @@ export function ResourceTab({ entry }: { entry: TabEntry }) {
           >
             {resourceTexts.openInApp}
           </button>
+          <Suspense
+            fallback={<p className="resource-tab__preview">{resourceTexts.loadingPreview}</p>}
+          >
+            <ResourcePreview
+              source={vault}
+              vaultId={locator.vaultId}
+              path={locator.path}
+              name={entry.title}
+            />
+          </Suspense>
         </>
       )}
       {failure !== null ? (

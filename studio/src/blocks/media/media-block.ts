@@ -1,15 +1,25 @@
-// The media block's preview card: the file's name and, for images, video and audio in the Vault,
-// the file itself. Vault files are read through the host; images on the web are loaded only when
-// the writer asks, without a referrer. Documents (PDF, office files) show their card.
+// The media block's preview card: the file's name and, for images, video, audio and PDF files in
+// the Vault, the file itself, with full-screen viewing, download, opening in its app and the
+// image's description. Vault files are read through the host as temporary object addresses that
+// are released when the block goes; images on the web are loaded only when the writer asks,
+// without a referrer. Other documents (office files, archives) show their card.
 
 import type {
   BlockRenderContext,
   BlockRenderer,
   RenderedBlock,
 } from "../../editor/surface/block-kinds";
+import { resolvedMediaBlob } from "../../editor/surface/media-host";
 import type { MediaResolution } from "../../editor/surface/surface-host";
 import { widgetIcon } from "../../editor/widgets/icons";
-import { isWebTarget, mediaTarget, type MediaTarget } from "./media-target";
+import { mediaIcon, type MediaIconName } from "./media-icons";
+import {
+  extensionOf,
+  isWebTarget,
+  mediaTarget,
+  withAltText,
+  type MediaTarget,
+} from "./media-target";
 import { mediaTexts } from "./messages";
 import "./media.css";
 
@@ -20,22 +30,47 @@ function note(text: string): HTMLElement {
   return p;
 }
 
-function mediaElement(media: MediaTarget, url: string): HTMLElement {
+function actionButton(label: string, icon: MediaIconName, onClick: () => void): HTMLButtonElement {
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = "media-block__action";
+  button.title = label;
+  button.setAttribute("aria-label", label);
+  button.dataset.action = icon;
+  button.append(mediaIcon(icon));
+  button.addEventListener("click", (event) => {
+    event.preventDefault();
+    onClick();
+  });
+  return button;
+}
+
+/** An image, or a player for video and audio; the referrer policy is set before the address. */
+function mediaElement(media: MediaTarget, url: string, noReferrer = false): HTMLElement {
   if (media.form === "video" || media.form === "audio") {
     const player = document.createElement(media.form);
     player.controls = true;
     player.preload = "metadata";
+    player.setAttribute("aria-label", media.text || media.name);
     player.src = url;
     return player;
   }
   const image = document.createElement("img");
+  if (noReferrer) image.referrerPolicy = "no-referrer";
   image.alt = media.text;
   image.src = url;
   image.addEventListener("error", () => image.replaceWith(note(mediaTexts.unavailable)));
   return image;
 }
 
-function card(media: MediaTarget): { dom: HTMLElement; preview: HTMLElement } {
+interface Card {
+  readonly dom: HTMLElement;
+  readonly preview: HTMLElement;
+  readonly actions: HTMLElement;
+  readonly status: HTMLElement;
+}
+
+function card(media: MediaTarget): Card {
   const dom = document.createElement("figure");
   dom.className = "media-block";
   dom.dataset.form = media.form;
@@ -53,52 +88,213 @@ function card(media: MediaTarget): { dom: HTMLElement; preview: HTMLElement } {
     label.textContent = media.text;
     caption.append(label);
   }
-  dom.append(preview, caption);
-  return { dom, preview };
+  const actions = document.createElement("div");
+  actions.className = "media-block__actions";
+  actions.setAttribute("role", "group");
+  actions.setAttribute("aria-label", mediaTexts.actions);
+  caption.append(actions);
+  const status = document.createElement("p");
+  status.className = "media-block__status";
+  status.setAttribute("role", "status");
+  status.hidden = true;
+  dom.append(preview, caption, status);
+  return { dom, preview, actions, status };
+}
+
+function say(status: HTMLElement, text: string): void {
+  status.textContent = text;
+  status.hidden = text === "";
+}
+
+/** Full-screen viewing of what the preview shows; where the web view refuses, nothing changes. */
+function addFullScreen(parts: Card, media: MediaTarget, shown: HTMLElement): void {
+  if (typeof shown.requestFullscreen !== "function") return;
+  parts.actions.prepend(
+    actionButton(mediaTexts.fullScreen(media.name), "fullScreen", () => {
+      void shown.requestFullscreen().catch(() => undefined);
+    }),
+  );
+}
+
+function addDownload(parts: Card, media: MediaTarget, url: string): void {
+  parts.actions.append(
+    actionButton(mediaTexts.download, "download", () => {
+      const link = document.createElement("a");
+      link.href = url;
+      link.download = media.name;
+      link.rel = "noopener";
+      link.click();
+    }),
+  );
+}
+
+function addOpen(parts: Card, context: BlockRenderContext, media: MediaTarget): void {
+  const open = context.host?.openMedia;
+  if (open === undefined) return;
+  parts.actions.append(
+    actionButton(mediaTexts.open, "open", () => {
+      say(parts.status, "");
+      void open(media.target).then(
+        (result) => say(parts.status, result.ok ? "" : result.message),
+        () => say(parts.status, mediaTexts.unavailable),
+      );
+    }),
+  );
+}
+
+/** The image's description, and, where the document can be edited, a field to change it. */
+function addDetails(parts: Card, context: BlockRenderContext, media: MediaTarget): void {
+  const panel = document.createElement("div");
+  panel.className = "media-block__details";
+  panel.hidden = true;
+  panel.id = `media-details-${context.block.from}-${Math.random().toString(36).slice(2)}`;
+  const label = document.createElement("label");
+  label.className = "media-block__alt";
+  const caption = document.createElement("span");
+  caption.textContent = mediaTexts.altText;
+  const field = document.createElement("input");
+  field.type = "text";
+  field.value = media.text;
+  field.placeholder = mediaTexts.altHint;
+  field.readOnly = context.readOnly;
+  label.append(caption, field);
+  const hint = note(mediaTexts.altHint);
+  hint.classList.add("media-block__alt-hint");
+  hint.hidden = media.text.trim() !== "";
+  panel.append(label, hint);
+  const commit = () => {
+    if (context.readOnly || field.value === media.text) return;
+    const next = withAltText(context.block.source, field.value);
+    if (next !== null) context.replaceSource(next);
+  };
+  field.addEventListener("input", () => {
+    hint.hidden = field.value.trim() !== "";
+  });
+  field.addEventListener("change", commit);
+  field.addEventListener("keydown", (event) => {
+    if (event.key === "Enter") {
+      event.preventDefault();
+      commit();
+    } else if (event.key === "Escape") {
+      field.value = media.text;
+      hint.hidden = media.text.trim() !== "";
+    }
+  });
+  const toggle = actionButton(mediaTexts.details, "details", () => {
+    panel.hidden = !panel.hidden;
+    toggle.setAttribute("aria-expanded", String(!panel.hidden));
+    if (!panel.hidden) field.focus();
+  });
+  toggle.setAttribute("aria-expanded", "false");
+  toggle.setAttribute("aria-controls", panel.id);
+  parts.actions.append(toggle);
+  parts.dom.append(panel);
+}
+
+function webImage(parts: Card, media: MediaTarget): void {
+  const load = document.createElement("button");
+  load.type = "button";
+  load.className = "media-block__load";
+  load.textContent = mediaTexts.clickToLoad;
+  load.addEventListener("click", () => {
+    const image = mediaElement(media, media.target, true);
+    load.replaceWith(image);
+    addFullScreen(parts, media, image);
+  });
+  parts.preview.append(load);
+}
+
+/** The first page of a PDF, drawn by the PDF engine, which loads with the first one shown. */
+async function pdfFirstPage(
+  bytes: Promise<Uint8Array | null>,
+  preview: HTMLElement,
+  signal: AbortSignal,
+): Promise<void> {
+  const pdf = await import("../../pdf");
+  const data = await bytes;
+  if (signal.aborted) return;
+  if (data === null) return void preview.replaceChildren(note(pdf.pdfTexts.documentFailed));
+  preview.replaceChildren(note(pdf.pdfTexts.loading));
+  const load = await pdf.loadPdfDocument(data);
+  if (!load.ok) {
+    if (!signal.aborted) preview.replaceChildren(note(pdf.pdfTexts.documentFailed));
+    return;
+  }
+  const { document: opened } = load;
+  if (signal.aborted) return opened.destroy();
+  signal.addEventListener("abort", () => opened.destroy(), { once: true });
+  const canvas = document.createElement("canvas");
+  canvas.className = "media-block__page";
+  canvas.setAttribute("role", "img");
+  canvas.setAttribute("aria-label", pdf.pdfTexts.pageLabel(1, opened.pageCount));
+  const width = Math.min(560, preview.clientWidth || 560);
+  const drawn = await pdf.renderPdfPage(opened, 1, canvas, { width, signal });
+  if (signal.aborted) return;
+  // Drawn at most 560 pixels wide; a narrower column shrinks it, keeping its proportions.
+  canvas.style.maxWidth = "100%";
+  canvas.style.height = "auto";
+  preview.replaceChildren(drawn.ok ? canvas : note(pdf.pdfTexts.pageFailed(1)));
+  opened.destroy();
+}
+
+/** The bytes behind a resolved address (read from memory: the page policy refuses fetching it). */
+async function bytesOf(url: string): Promise<Uint8Array | null> {
+  const blob = resolvedMediaBlob(url);
+  if (blob === null) return null;
+  try {
+    return new Uint8Array(await blob.arrayBuffer());
+  } catch {
+    return null;
+  }
 }
 
 export function renderMedia(context: BlockRenderContext): RenderedBlock {
   const media = mediaTarget(context.block.source);
   if (media === null) throw new Error("This block is not a single image or media link");
-  const { dom, preview } = card(media);
-  if (media.form === "document") return { dom };
+  const parts = card(media);
+  const { dom, preview } = parts;
+  const isPdf = extensionOf(media.target) === "pdf";
+  if (media.isImage) addDetails(parts, context, media);
   if (isWebTarget(media.target)) {
-    if (media.form !== "image") return { dom };
-    const load = document.createElement("button");
-    load.type = "button";
-    load.className = "media-block__load";
-    load.textContent = mediaTexts.clickToLoad;
-    load.addEventListener("click", () => {
-      const image = mediaElement(media, media.target);
-      image.setAttribute("referrerpolicy", "no-referrer");
-      load.replaceWith(image);
-    });
-    preview.append(load);
+    if (media.form === "image" && !isPdf) webImage(parts, media);
     return { dom };
   }
+  addOpen(parts, context, media);
+  if (media.form === "document" && !isPdf) return { dom };
+  if (isPdf) dom.dataset.preview = "pdf";
   const resolve = context.host?.resolveMedia;
   if (resolve === undefined) {
     preview.append(note(mediaTexts.openVault));
     return { dom };
   }
-  let gone = false;
+  const stop = new AbortController();
   let release: (() => void) | null = null;
   preview.append(note(mediaTexts.loading));
   const show = (result: MediaResolution) => {
-    if (result.status === "resolved") {
-      if (gone) return result.release();
-      release = result.release;
-      preview.replaceChildren(mediaElement(media, result.url));
-    } else if (!gone) {
+    if (result.status !== "resolved") {
+      if (stop.signal.aborted) return;
       const text = result.status === "no-vault" ? mediaTexts.openVault : mediaTexts.unavailable;
       preview.replaceChildren(note(text));
+      return;
     }
+    if (stop.signal.aborted) return result.release();
+    release = result.release;
+    addDownload(parts, media, result.url);
+    if (isPdf) {
+      void pdfFirstPage(bytesOf(result.url), preview, stop.signal).catch(() => {
+        if (!stop.signal.aborted) preview.replaceChildren(note(mediaTexts.unavailable));
+      });
+      return;
+    }
+    const shown = mediaElement(media, result.url);
+    preview.replaceChildren(shown);
+    if (media.form !== "audio") addFullScreen(parts, media, shown);
   };
   resolve(media.target).then(show, () => show({ status: "failed" }));
   return {
     dom,
     destroy: () => {
-      gone = true;
+      stop.abort();
       release?.();
     },
   };

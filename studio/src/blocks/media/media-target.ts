@@ -61,3 +61,27 @@ export function mediaTarget(source: string): MediaTarget | null {
 export function isWebTarget(target: string): boolean {
   return /^https?:\/\//i.test(target);
 }
+
+/** The alt text as Markdown writes it: brackets and backslashes escaped, one line. */
+function escapeAltText(text: string): string {
+  return text.replace(/\r\n|[\r\n]/g, " ").replace(/[\\[\]]/g, (c) => `\\${c}`);
+}
+
+/**
+ * The paragraph `source` with the image's alt text replaced by `text`, everything else kept as
+ * written; null when the paragraph is not a single image.
+ */
+export function withAltText(source: string, text: string): string | null {
+  const trimmed = source.trim();
+  const match = pattern.exec(trimmed);
+  if (match === null || match[1] !== "!") return null;
+  const start = source.indexOf(trimmed);
+  const rawText = match[2] ?? "";
+  return (
+    source.slice(0, start) +
+    "![" +
+    escapeAltText(text) +
+    trimmed.slice(2 + rawText.length) +
+    source.slice(start + trimmed.length)
+  );
+}

@@ -6,4 +6,11 @@ export const mediaTexts = {
   clickToLoad: "Click to load this image",
   loading: "Loading preview…",
   title: "Media",
+  fullScreen: (name: string) => `Open ${name} in full screen`,
+  download: "Download file",
+  open: "Open file",
+  actions: "Media actions",
+  details: "Media details",
+  altText: "Alt text",
+  altHint: "Describe the image for readers who cannot see it.",
 } as const;

@@ -2,8 +2,9 @@
 // against the document's folder, checked as a Vault path, read through the Vault client and
 // handed back as a temporary object address the block releases when it goes.
 
-import { resolveReference } from "../../vault/relative-path";
-import type { MediaResolution } from "./surface-host";
+import { referenceRejected, resolveReference } from "../../vault/relative-path";
+import { entryTexts } from "../../vault/messages";
+import type { MediaOpening, MediaResolution } from "./surface-host";
 
 /** The file types the surface previews, by extension. */
 export const previewMediaTypes: Readonly<Record<string, string>> = {
@@ -54,6 +55,15 @@ export function mediaPath(documentPath: string, target: string): string | null {
   return checked !== null && checked.ok ? checked.path : null;
 }
 
+// The bytes behind each address handed out and not yet released, for blocks that draw a file
+// themselves (a PDF's page) rather than through an element that loads the address.
+const resolvedBlobs = new Map<string, Blob>();
+
+/** The bytes behind an address this resolver handed out, until it is released. */
+export function resolvedMediaBlob(url: string): Blob | null {
+  return resolvedBlobs.get(url) ?? null;
+}
+
 export function mediaResolver(
   source: MediaSource,
   urls: ObjectUrls = pageUrls,
@@ -72,7 +82,9 @@ export function mediaResolver(
     }
     if (bytes === null || Math.ceil(bytes.length / 3) * 4 > maxPreviewBase64)
       return { status: "failed" };
-    const url = urls.create(new Blob([bytes as BlobPart], { type: mediaType }));
+    const blob = new Blob([bytes as BlobPart], { type: mediaType });
+    const url = urls.create(blob);
+    resolvedBlobs.set(url, blob);
     let released = false;
     return {
       status: "resolved",
@@ -81,8 +93,31 @@ export function mediaResolver(
       release: () => {
         if (released) return;
         released = true;
+        resolvedBlobs.delete(url);
         urls.revoke(url);
       },
     };
+  };
+}
+
+export interface MediaOpener {
+  /** The Vault path of the document the surface shows, or null when it has none yet. */
+  documentPath(): string | null;
+  /** Opens a Vault file in its default app; a failure's text, or null when it opened. */
+  openFile(path: string): Promise<string | null>;
+}
+
+/** Opens the Vault file a target names from the document, in the app the system has for it. */
+export function mediaOpener(source: MediaOpener): (target: string) => Promise<MediaOpening> {
+  return async (target) => {
+    const documentPath = source.documentPath();
+    const path = documentPath === null ? null : mediaPath(documentPath, target);
+    if (path === null) return { ok: false, message: referenceRejected };
+    try {
+      const failure = await source.openFile(path);
+      return failure === null ? { ok: true } : { ok: false, message: failure };
+    } catch {
+      return { ok: false, message: entryTexts.openFailed };
+    }
   };
 }

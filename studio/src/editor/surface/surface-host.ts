@@ -19,9 +19,14 @@ export type MediaResolution =
   /** The file could not be read, or is too large to show. */
   | { readonly status: "failed" };
 
+/** What opening a media file in its app came to; a failure carries the text to show. */
+export type MediaOpening = { readonly ok: true } | { readonly ok: false; readonly message: string };
+
 export interface SurfaceHost {
   /** Resolves a link target written in the document (relative to the document's folder). */
   readonly resolveMedia?: (target: string) => Promise<MediaResolution>;
+  /** Opens the Vault file a link target names in its default app. */
+  readonly openMedia?: (target: string) => Promise<MediaOpening>;
   /** Draws a Canvas overview block. */
   readonly renderCanvasOverview?: (source: string) => HTMLElement;
   /** Draws a Wisp block. */
