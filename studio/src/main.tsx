@@ -55,6 +55,14 @@ function offerMeasurements(): void {
       const bench = await import("./pages/library-bench");
       return bench.measureLibraryFirstPaint(options);
     },
+    reviewOpen: async (options?: object) => {
+      const bench = await import("./review/review-bench");
+      return bench.measureReviewOpen(options);
+    },
+    canvasBoard: async (options?: object) => {
+      const bench = await import("./canvas/editor/board-bench");
+      return bench.measureBoard(options);
+    },
   });
 }
 

@@ -45,6 +45,13 @@ export interface DocumentModelHost {
 
 export type DocumentPhase = "unstored" | "opening" | "ready" | "failed";
 
+/** What a review of the live text was started from; finishing checks it is still current. */
+export interface ReviewBasis {
+  readonly text: string;
+  readonly buffer: EditorBuffer;
+  readonly revision: number;
+}
+
 export interface DocumentModelSnapshot {
   readonly phase: DocumentPhase;
   readonly locator: string | undefined;
@@ -357,6 +364,33 @@ export class DocumentModel extends Observable<DocumentModelSnapshot> implements 
   /** "Keep my version". */
   keepMine(): Promise<void> {
     return this.handle?.controller.overwriteDiskVersion() ?? Promise.resolve();
+  }
+
+  /** The writer's text as a review of it starts, and the buffer state it was taken from. */
+  reviewBasis(): ReviewBasis | null {
+    if (this.handle === null || this.getSnapshot().phase !== "ready") return null;
+    const buffer = this.buffer;
+    return { text: buffer.text, buffer, revision: buffer.revision };
+  }
+
+  /**
+   * The reviewed text becomes the writer's version and is saved over the disk version the
+   * review compared it with, as "Keep my version" saves over the conflicting one. False (and
+   * nothing changed) when the text under review was edited meanwhile.
+   */
+  async finishReview(text: string, diskDigest: string, basis: ReviewBasis): Promise<boolean> {
+    const controller = this.handle?.controller;
+    if (controller === undefined || this.disposed) return false;
+    if (this.buffer !== basis.buffer || this.buffer.revision !== basis.revision) return false;
+    if (text !== basis.text) {
+      this.replaceBuffer(text);
+      controller.noteChange();
+      this.patch({ lastEditedAt: this.scheduler.now() });
+      this.host.edited();
+      this.refreshStats();
+    }
+    await controller.overwriteDiskVersion(diskDigest);
+    return true;
   }
 
   /** "Try again" after a failed read. */

@@ -127,7 +127,7 @@ describe("the status line", () => {
       [
         "This document changed outside TAVO while you were editing it. Saving is paused. The disk version and your live writing remain separate.",
         "Not saved to Vault yet · Recovery copy protected",
-        ["keep-mine", "use-disk"],
+        ["keep-mine", "compare", "use-disk"],
       ],
     ],
     [

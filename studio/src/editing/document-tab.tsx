@@ -1,18 +1,21 @@
 // A document tab: its header, what the file and the session say, and the editor itself. All
 // decisions are the document model's; this only draws them and forwards the writer's choices.
 
-import { useLayoutEffect, useMemo, useRef } from "react";
+import { lazy, Suspense, useLayoutEffect, useMemo, useRef } from "react";
 import type { EditorBuffer } from "../editor/editor-buffer";
-import { mediaResolver } from "../editor/surface/media-host";
+import { mediaOpener, mediaResolver } from "../editor/surface/media-host";
 import type { SurfaceHost } from "../editor/surface/surface-host";
 import { InsertionDialog } from "../editor/insertion/insertion-dialog";
 import { ReferencesPanel } from "../editor/references/references-panel";
 import { SurfaceFrame } from "../editor/toolbar/surface-frame";
+import { reviewTexts } from "../review/messages";
+import type { ReviewMap, ReviewStore } from "../review/review-store";
 import { PagePlaceholder } from "../shell/page-placeholder";
 import { useEditing, useVault } from "../shell/providers";
 import type { TabEntry } from "../shell/shell-state";
 import { useStore } from "../shell/use-store";
 import { tryParseLocator } from "../vault/locator";
+import { entryTexts } from "../vault/messages";
 import type { DocumentModel } from "./document-model";
 import { lastEditedText } from "./document-stats";
 import type { DocumentWorkspace } from "./document-workspace";
@@ -28,6 +31,9 @@ function loadBlockKinds(): void {
     blocksLoading = null;
   });
 }
+
+// The side-by-side review and its merge view load the first time a writer compares versions.
+const ReviewPane = lazy(() => import("../review/review-pane"));
 
 export function DocumentTab({ entry }: { entry: TabEntry }) {
   loadBlockKinds();
@@ -58,7 +64,7 @@ function DocumentTabFor({
   return <DocumentView model={model} title={title} />;
 }
 
-/** What the writing surface may use of the program: media read from the open Vault. */
+/** What the writing surface may use of the program: media read from and opened in the Vault. */
 function useSurfaceHost(model: DocumentModel): SurfaceHost {
   const vault = useVault();
   return useMemo(() => {
@@ -66,14 +72,22 @@ function useSurfaceHost(model: DocumentModel): SurfaceHost {
       const phase = vault.getSnapshot().vault;
       return phase.phase === "open" ? phase.descriptor.vaultId : null;
     };
+    const documentPath = () => {
+      const locator = tryParseLocator(model.locator ?? "");
+      return locator !== null && locator.vaultId === openVaultId() ? locator.path : null;
+    };
     return {
       resolveMedia: mediaResolver({
         readBytes: (path) => vault.readBytes(path),
         vaultOpen: () => openVaultId() !== null,
-        documentPath: () => {
-          const locator = tryParseLocator(model.locator ?? "");
-          return locator !== null && locator.vaultId === openVaultId() ? locator.path : null;
-        },
+        documentPath,
+      }),
+      openMedia: mediaOpener({
+        documentPath,
+        openFile: async (path) =>
+          (await vault.openInDefaultApp(path))
+            ? null
+            : (vault.getSnapshot().operationMessage ?? entryTexts.openFailed),
       }),
     };
   }, [vault, model]);
@@ -94,11 +108,14 @@ function EditorHost({ buffer, surfaceHost }: { buffer: EditorBuffer; surfaceHost
 function DocumentView({ model, title }: { model: DocumentModel; title: string }) {
   const snapshot = useStore(model);
   const { vault } = useStore(useVault());
+  const surface = useEditing().surface;
+  const review = useReview(surface?.reviews, snapshot.locator);
   const surfaceHost = useSurfaceHost(model);
   const line = statusLine(snapshot.status, snapshot.reloadError);
   const act = (action: StatusAction) => {
     if (action === "try-again") model.tryAgain();
     else if (action === "keep-mine") void model.keepMine();
+    else if (action === "compare") surface?.compare(model);
     else void model.takeDiskVersion();
   };
   return (
@@ -139,7 +156,7 @@ function DocumentView({ model, title }: { model: DocumentModel; title: string })
                   key={action}
                   type="button"
                   className="button"
-                  disabled={snapshot.busy}
+                  disabled={snapshot.busy || review !== undefined}
                   onClick={() => act(action)}
                 >
                   {actionLabels[action]}
@@ -164,7 +181,17 @@ function DocumentView({ model, title }: { model: DocumentModel; title: string })
           {snapshot.openError}
         </p>
       ) : null}
-      {snapshot.phase === "ready" || snapshot.phase === "unstored" ? (
+      {review !== undefined ? (
+        <Suspense
+          fallback={
+            <p className="document-tab__opening" role="status">
+              {reviewTexts.loading}
+            </p>
+          }
+        >
+          <ReviewPane session={review} />
+        </Suspense>
+      ) : snapshot.phase === "ready" || snapshot.phase === "unstored" ? (
         <>
           <SurfaceFrame buffer={snapshot.buffer}>
             <EditorHost buffer={snapshot.buffer} surfaceHost={surfaceHost} />
@@ -176,3 +203,12 @@ function DocumentView({ model, title }: { model: DocumentModel; title: string })
     </section>
   );
 }
+
+/** The review open for this document, if any. */
+function useReview(reviews: ReviewStore | undefined, locator: string | undefined) {
+  const map = useStore(reviews ?? noReviews);
+  return locator === undefined ? undefined : map.get(locator);
+}
+
+const emptyReviews: ReviewMap = new Map();
+const noReviews = { getSnapshot: () => emptyReviews, subscribe: () => () => {} };

@@ -26,6 +26,8 @@ export interface DocumentWorkspaceOptions {
   readonly registry: SessionRegistry;
   readonly consent: ConsentCoordinatorStore;
   readonly scheduler?: Scheduler;
+  /** The locator of the active tab when it shows something other than a document (a board). */
+  readonly activeOtherLocator?: () => string | undefined;
 }
 
 function isDocumentEntry(entry: TabEntry): entry is TabEntry & { resourceId: string } {
@@ -51,6 +53,12 @@ export class DocumentWorkspace extends Observable<number> {
 
   model(resourceId: string): DocumentModel | undefined {
     return this.models.get(resourceId);
+  }
+
+  /** Whether a tab's document is the file at `locator`. */
+  showsLocator(locator: string): boolean {
+    for (const model of this.models.values()) if (model.locator === locator) return true;
+    return false;
   }
 
   /** The model of the active tab's document, if it shows one. */
@@ -130,7 +138,9 @@ export class DocumentWorkspace extends Observable<number> {
     }
     this.syncRegistrations();
     const active = this.activeModel();
-    this.options.registry.activate(active?.locator ?? null);
+    this.options.registry.activate(
+      active?.locator ?? this.options.activeOtherLocator?.() ?? null,
+    );
     if (changed) this.set(++this.version);
   }
 

@@ -2,12 +2,16 @@
 // the Vault client, the documents of the tabs, the recovery panel, and the consent step the
 // shell runs every closing action through.
 
+import { BoardWorkspace } from "../canvas/board/board-workspace";
 import type { ConsentCoordinator } from "../shell/consent";
+import { conflictReview, recoveryReview, type ReviewFiles } from "../review/review-sources";
+import { ReviewStore } from "../review/review-store";
 import type { ShellStore } from "../shell/shell-store";
 import type { VaultAdapter } from "../vault/adapter";
 import type { VaultChangeEvents } from "../vault/change-events";
 import type { VaultStore } from "../vault/vault-store";
 import type { ConsentCoordinatorStore } from "./consent-coordinator";
+import type { DocumentModel } from "./document-model";
 import { DocumentWorkspace } from "./document-workspace";
 import { DraftStore } from "./draft-store";
 import { DocumentPersistence } from "./persistence";
@@ -17,8 +21,13 @@ import { SessionRegistry } from "./session-registry";
 export interface EditingSurface {
   readonly registry: SessionRegistry;
   readonly documents: DocumentWorkspace;
+  readonly boards: BoardWorkspace;
   readonly recovery: RecoveryPanel;
   readonly consent: ConsentCoordinatorStore;
+  /** Side-by-side reviews of the writer's version and the file on disk, by locator. */
+  readonly reviews: ReviewStore;
+  /** "Compare" in a conflict: a review of the live text against the file on disk. */
+  compare(model: DocumentModel): void;
 }
 
 /**
@@ -54,17 +63,54 @@ export function createEditingServices(
     drafts: new DraftStore(adapter, openVaultId),
   });
   if (options.windowEvents !== undefined) registry.attachWindow(options.windowEvents);
-  const documents = new DocumentWorkspace({ shell, vault, adapter, registry, consent });
+  // Boards are looked up lazily: the document workspace exists first and asks for the active
+  // board only once the window runs.
+  let boards: BoardWorkspace | null = null;
+  const documents = new DocumentWorkspace({
+    shell,
+    vault,
+    adapter,
+    registry,
+    consent,
+    activeOtherLocator: () => boards?.activeModel()?.locator,
+  });
+  boards = new BoardWorkspace({ shell, vault, adapter, registry, consent });
+  const boardWorkspace = boards;
+  const reviews = new ReviewStore();
+  const reviewFiles: ReviewFiles = {
+    read: async (locator) => {
+      const document = await registry.read(locator);
+      return { text: document.text, digest: document.digest };
+    },
+    watch: (locator, onChange) => changes.subscribe(locator, () => onChange()),
+  };
+  // A review ends with the last tab of its document.
+  documents.subscribe(() => reviews.retain((locator) => documents.showsLocator(locator)));
   const recovery = new RecoveryPanel({
     vault,
     discardDraft: (vaultId, path) => adapter.discardRecoveryDraft(vaultId, path),
     restore: (locator, text) => documents.restore(locator, text),
     openSaved: (locator) => documents.openSaved(locator),
+    compare: (item, restore) => {
+      documents.openSaved(item.locator);
+      reviews.open(recoveryReview(reviewFiles, item.locator, item.text, restore));
+    },
   });
+  const compare = (model: DocumentModel) => {
+    const locator = model.locator;
+    const basis = model.reviewBasis();
+    if (locator === undefined || basis === null) return;
+    reviews.open(
+      conflictReview(reviewFiles, locator, basis.text, (text, digest) =>
+        model.finishReview(text, digest, basis),
+      ),
+    );
+  };
   shell.setConsentCoordinator(consent);
   return {
     consent,
-    flushAll: () => documents.flushAll(),
-    surface: { registry, documents, recovery, consent },
+    flushAll: async () =>
+      (await documents.flushAll()) && !boardWorkspace.holdsUnstoredBoards(),
+    surface: { registry, documents, boards: boardWorkspace, recovery, consent, reviews, compare },
   };
 }

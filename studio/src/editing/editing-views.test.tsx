@@ -76,7 +76,17 @@ function studio() {
 
 let container: HTMLElement;
 let root: Root;
-const settle = () => act(() => new Promise((resolve) => setTimeout(resolve, 0)));
+const tick = (ms: number) => act(() => new Promise((resolve) => setTimeout(resolve, ms)));
+/** Lets pending work finish, including parts of the Studio that load when first shown. */
+const settle = async () => {
+  await tick(0);
+  for (
+    let waited = 0;
+    container.querySelector(".deferred-part") !== null && waited < 5000;
+    waited += 10
+  )
+    await tick(10);
+};
 const text = (selector: string) => container.querySelector(selector)?.textContent ?? null;
 const buttons = (scope: Element | null) =>
   [...(scope?.querySelectorAll("button") ?? [])].map((b) => b.textContent);
@@ -197,7 +207,7 @@ describe("the unfinished-work panel", () => {
     expect(kept?.querySelector("p")?.textContent).toBe(
       "Unsaved changes were found. The document on disk has not changed since.",
     );
-    expect(buttons(kept)).toEqual(["Restore", "Open saved version", "Discard"]);
+    expect(buttons(kept)).toEqual(["Restore", "Open saved version", "Compare", "Discard"]);
     expect(buttons(panel?.querySelector('[data-draft-path="gone.md"]') ?? null)).toEqual([
       "Discard",
     ]);

@@ -28,6 +28,8 @@ export interface RecoveryPanelHost {
   /** Restores the draft text into an editor (through the consent step); true when done. */
   restore(locator: string, text: string): Promise<boolean>;
   openSaved(locator: string): void;
+  /** Opens the document with a review of the recovery copy against the file on disk. */
+  compare?(item: DraftItem, restore: (text: string) => Promise<boolean>): void;
 }
 
 const hidden: RecoveryPanelState = { status: "hidden" };
@@ -112,6 +114,20 @@ export class RecoveryPanel extends Observable<RecoveryPanelState> {
 
   openSaved(item: DraftItem): void {
     this.host.openSaved(item.locator);
+  }
+
+  /** Whether this item has two versions to compare (a copy and a file that is still there). */
+  canCompare(item: DraftItem): boolean {
+    return this.host.compare !== undefined && item.verdict !== "detached";
+  }
+
+  /** Finishing the review restores the merged text as "Restore" restores the copy. */
+  compare(item: DraftItem): void {
+    this.host.compare?.(item, async (text) => {
+      const restored = await this.host.restore(item.locator, text);
+      if (restored) this.withoutDraft(item.locator);
+      return restored;
+    });
   }
 
   /** How many items still wait for a decision. */

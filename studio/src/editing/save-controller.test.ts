@@ -181,6 +181,20 @@ describe("conflicts with the file on disk", () => {
     expect(s.disk.text).toBe("startxx");
   });
 
+  it("saves a reviewed text over the disk version the review read, not the older conflict", async () => {
+    const s = session();
+    s.disk.text = "changed outside";
+    s.edit();
+    await advance(1500);
+    expect(s.status.conflictDigest).toBe(hashOf("changed outside"));
+    // The file changed again while the writer compared; the review read the newer version.
+    s.disk.text = "changed again";
+    await s.controller.overwriteDiskVersion(hashOf("changed again"));
+    expect(s.saves.at(-1)).toMatchObject({ expected: hashOf("changed again"), text: "startx" });
+    expect(s.status).toMatchObject({ state: "clean", protection: "saved" });
+    expect(s.disk.text).toBe("startx");
+  });
+
   it("flags a reload when a clean file changes outside, and clears it when it changes back", async () => {
     const s = session();
     s.outside("edited elsewhere");

@@ -331,9 +331,13 @@ export class SaveController {
     void this.discardCheckpoint();
   }
 
-  /** "Keep my version": a save over the version that caused the conflict. */
-  overwriteDiskVersion(): Promise<void> {
+  /**
+   * "Keep my version": a save over the version that caused the conflict. `diskDigest` names the
+   * disk version the writer has seen instead, when it was read again since (a review).
+   */
+  overwriteDiskVersion(diskDigest?: string): Promise<void> {
     if (this.marks.destroyed || this.marks.state !== "conflict") return Promise.resolve();
+    if (diskDigest !== undefined && diskDigest !== "") this.marks.conflictDigest = diskDigest;
     return this.requestSave(true);
   }
 

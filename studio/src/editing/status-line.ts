@@ -1,10 +1,11 @@
 // The line under a document tab that says what is going on with its file, in a fixed order of
 // precedence, with the actions the writer can take there.
 
+import { reviewTexts } from "../review/messages";
 import { failureSentences, statusTexts } from "./messages";
 import type { ControllerStatus } from "./save-types";
 
-export type StatusAction = "try-again" | "reload" | "keep-mine" | "use-disk";
+export type StatusAction = "try-again" | "reload" | "keep-mine" | "use-disk" | "compare";
 
 export interface StatusLine {
   readonly kind: "reload-error" | "reload" | "conflict" | "detached" | "save-error";
@@ -47,7 +48,7 @@ export function statusLine(
       kind: "conflict",
       text: statusTexts.conflict,
       protectionNote: protectionNote(status),
-      actions: ["keep-mine", "use-disk"],
+      actions: ["keep-mine", "compare", "use-disk"],
     };
   }
   if (status.state === "detached") {
@@ -75,4 +76,5 @@ export const actionLabels: Record<StatusAction, string> = {
   reload: statusTexts.reload,
   "keep-mine": statusTexts.keepMine,
   "use-disk": statusTexts.useDisk,
+  compare: reviewTexts.compare,
 };

@@ -1,6 +1,7 @@
 // The panel "TAVO found unfinished work", shown over the main layout after a Vault opened with
 // recovery drafts or interrupted saves, or the notice that the check itself failed.
 
+import { reviewTexts } from "../review/messages";
 import { useEditing } from "../shell/providers";
 import { useStore } from "../shell/use-store";
 import { draftVerdictSentences, findingSentences, recoveryPanelTexts } from "./messages";
@@ -89,6 +90,11 @@ function PanelView({ panel }: { panel: RecoveryPanel }) {
                   <button type="button" className="button" onClick={() => panel.openSaved(draft)}>
                     {recoveryPanelTexts.openSaved}
                   </button>
+                  {panel.canCompare(draft) ? (
+                    <button type="button" className="button" onClick={() => panel.compare(draft)}>
+                      {reviewTexts.compare}
+                    </button>
+                  ) : null}
                 </>
               )}
               <button type="button" className="button" onClick={() => void panel.discard(draft)}>

@@ -1,5 +1,5 @@
 // The parts of the Studio a first screen never needs: the editor with everything drawn on it,
-// the outline and the Advanced Toolbar. They load when first shown, so start-up pays only for
+// boards and their page, the outline and the Advanced Toolbar. They load when first shown, so start-up pays only for
 // the shell and the pages; once loaded they stay loaded.
 
 import { lazy, Suspense, type ComponentType } from "react";
@@ -25,4 +25,12 @@ export const OutlinePanel = deferred(() =>
 
 export const AdvancedToolbar = deferred(() =>
   import("../commands/advanced-toolbar").then((module) => module.AdvancedToolbar),
+);
+
+export const BoardTab = deferred(() =>
+  import("../canvas/board/board-tab").then((module) => module.BoardTab),
+);
+
+export const CanvasLibraryPage = deferred(() =>
+  import("../canvas/library/canvas-library-page").then((module) => module.CanvasLibraryPage),
 );

@@ -1,6 +1,7 @@
 // The workspace navigation on the left: the explorer and context tabs, and the Vault chooser at
 // its foot.
 
+import { ActiveBoardCards } from "../canvas/library/active-board-cards";
 import { OutlinePanel } from "./deferred-parts";
 import { ExplorerPanel } from "../pages/explorer/explorer-panel";
 import { VaultChooser } from "../vault/vault-chooser";
@@ -44,7 +45,11 @@ export function LeftPanel({ overlay }: { overlay: boolean }) {
         role="tabpanel"
         aria-labelledby={`left-tab-${active}`}
       >
-        {active === "explorer" ? <ExplorerPanel /> : <OutlinePanel />}
+        {active === "explorer" ? (
+          <ExplorerPanel />
+        ) : (
+          <ActiveBoardCards fallback={<OutlinePanel />} />
+        )}
       </div>
       <div className="panel__foot">
         <VaultChooser />

@@ -1,7 +1,7 @@
 // The panes of the main layout, side by side. Each shows its active tab's page; Alt+Left and
 // Alt+Right move back and forward in that tab's history.
 
-import { DocumentTab } from "./deferred-parts";
+import { BoardTab, CanvasLibraryPage, DocumentTab } from "./deferred-parts";
 import { HistoryPage } from "../pages/history-page";
 import { HomePage } from "../pages/home-page";
 import { LibraryPage } from "../pages/library-page";
@@ -26,6 +26,10 @@ function PageOf({ entry }: { entry: TabEntry }) {
       return <HistoryPage />;
     case "resource":
       return <ResourceTab entry={entry} />;
+    case "canvas":
+      return <BoardTab entry={entry} />;
+    case "canvas-home":
+      return <CanvasLibraryPage />;
     default:
       return <PagePlaceholder entry={entry} />;
   }

@@ -3,6 +3,7 @@
 // shown as a field in its row.
 
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent, type MouseEvent } from "react";
+import { vaultItemDragType } from "../../canvas/editor/drop-data";
 import { Icon } from "../../shell/icons";
 import type { ShellStore } from "../../shell/shell-store";
 import type { VaultStore } from "../../vault/vault-store";
@@ -151,6 +152,12 @@ export function ExplorerTree({
             data-path={entry.path}
             data-kind={entry.kind}
             style={{ paddingInlineStart: `${(row.depth - 1) * 14 + 6}px` }}
+            draggable={entry.openable && !renaming}
+            onDragStart={(event) => {
+              // A file dragged onto a Canvas board becomes a file card there.
+              event.dataTransfer.setData(vaultItemDragType, JSON.stringify({ path: entry.path }));
+              event.dataTransfer.effectAllowed = "copy";
+            }}
             onClick={(event: MouseEvent) => {
               if (!renaming && event.target === event.currentTarget) activate(row);
             }}
