@@ -1,5 +1,6 @@
 #include "setup_hook.h"
 
+#include "commands/search_commands.h"
 #include "operations/vault_registry.h"
 #include "watcher/vault_watchers.h"
 
@@ -13,9 +14,14 @@ std::expected<void, std::string> run_setup_hook(ManagedState& state, AppHandle& 
   state.manage<AppDataDirectory>(AppDataDirectory{*directory});
   // The registry of open Vaults, then the empty set of change watchers emitting through `app`.
   state.manage<vault::VaultRegistry>(*directory);
-  state.manage<VaultWatchers>([&app](std::string_view event, const nlohmann::ordered_json& payload) {
-    app.emit(event, payload);
-  });
+  // The search indexes hear of every change before the page does, so a search the page
+  // makes in answer to the event already sees it.
+  auto& search = state.manage<SearchIndexes>();
+  state.manage<VaultWatchers>(
+      [&app, &search](std::string_view event, const nlohmann::ordered_json& payload) {
+        if (event == kVaultChangedEvent) search.note_changed_event(payload);
+        app.emit(event, payload);
+      });
   return {};
 }
 

@@ -2,6 +2,7 @@
 
 #include "command_support.h"
 #include "exit/editor_exit.h"
+#include "search_commands.h"
 #include "update/updates.h"
 
 namespace tavo::desktop {
@@ -13,6 +14,7 @@ void register_program_commands(Dispatcher& dispatcher) {
   register_vault_document_commands(dispatcher);
   register_vault_entry_commands(dispatcher);
   register_sync_commands(dispatcher);
+  register_search_commands(dispatcher);
   register_system_commands(dispatcher);
 }
 

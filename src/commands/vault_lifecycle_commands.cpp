@@ -2,6 +2,7 @@
 // start and stop the Vault's change watcher.
 #include "command_support.h"
 #include "operations/lifecycle.h"
+#include "search_commands.h"
 #include "watcher/vault_watchers.h"
 
 namespace tavo::desktop {
@@ -16,6 +17,10 @@ void start_watcher(CommandContext& context, const vault::VaultOpenResult& opened
   auto root = registry_of(context).lookup(vault_id);
   if (!root) return;
   (void)context.state.get<VaultWatchers>().start(vault_id, *root);
+  // The search index is read in the background; opening never waits for it.
+  if (auto* search = context.state.find<SearchIndexes>()) {
+    if (auto vault = registry_of(context).locate(vault_id)) search->start(*vault);
+  }
 }
 
 void answer_opened(CommandContext& context, Responder& responder,
@@ -56,6 +61,7 @@ void register_vault_lifecycle_commands(Dispatcher& dispatcher) {
                    Arguments args("vault_close", json);
                    TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
                    auto& watchers = context.state.get<VaultWatchers>();
+                   if (auto* search = context.state.find<SearchIndexes>()) search->stop(*vault_id);
                    answer(responder, vault::vault_close(registry_of(context), *vault_id,
                                                         [&watchers](const std::string& id) {
                                                           watchers.stop(id);

@@ -5,6 +5,7 @@ import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { CommandHostBinding } from "../commands/command-host-binding";
 import { CloseNotice } from "../editing/close-notice";
 import { UnfinishedWorkPanel } from "../editing/unfinished-work-panel";
+import { SearchLauncher } from "../search/search-launcher";
 import { VaultFailureNotice } from "../vault/vault-failure-notice";
 import { Icon } from "./icons";
 import { panelFlow } from "./layout-rules";
@@ -166,6 +167,7 @@ export function Layout() {
       {settingsOpen ? <SettingsDialog /> : null}
       <CloseNotice />
       <CommandHostBinding />
+      <SearchLauncher />
     </div>
   );
 }
