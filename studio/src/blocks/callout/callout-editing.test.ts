@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 // The callout widget on the real writing surface: editing its body in place writes the callout
 // back on every keystroke, and the editor the writer types in stays in place while it does.
-import { syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EditorBuffer } from "../../editor/editor-buffer";
 import { setViewMode } from "../../editor/surface/view-mode";
@@ -17,6 +17,10 @@ function open(doc = text): EditorBuffer {
   document.body.append(host);
   buffer = new EditorBuffer({ text: doc });
   buffer.attach(host);
+  // The first parse stops at its time budget on a busy machine; finish it, so the blocks are
+  // drawn from the start.
+  ensureSyntaxTree(buffer.state, buffer.state.doc.length, 5000);
+  buffer.dispatch({});
   return buffer;
 }
 

@@ -2,7 +2,7 @@
 // The table widget on the real writing surface: each structured change reaches the text as the
 // aligned table, view-only changes leave the text alone, and reading shows no controls.
 import { undo } from "@codemirror/commands";
-import { syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { EditorBuffer } from "../../editor/editor-buffer";
 import { setViewMode } from "../../editor/surface/view-mode";
@@ -20,6 +20,10 @@ function open(doc = text): EditorBuffer {
   document.body.append(host);
   buffer = new EditorBuffer({ text: doc });
   buffer.attach(host);
+  // The first parse stops at its time budget on a busy machine; finish it, so the blocks are
+  // drawn from the start.
+  ensureSyntaxTree(buffer.state, buffer.state.doc.length, 5000);
+  buffer.dispatch({});
   return buffer;
 }
 

@@ -1,4 +1,5 @@
 // @vitest-environment happy-dom
+import { ensureSyntaxTree } from "@codemirror/language";
 import { undo } from "@codemirror/commands";
 import { act, createElement, useLayoutEffect, useRef } from "react";
 import { createRoot } from "react-dom/client";
@@ -39,6 +40,10 @@ function open(doc = text): EditorBuffer {
   document.body.append(host);
   buffer = new EditorBuffer({ text: doc });
   buffer.attach(host);
+  // The first parse stops at its time budget on a busy machine; finish it, so the blocks are
+  // drawn from the start.
+  ensureSyntaxTree(buffer.state, buffer.state.doc.length, 5000);
+  buffer.dispatch({});
   return buffer;
 }
 
