@@ -3,9 +3,12 @@
 #include "command_support.h"
 #include "operations/document_read.h"
 #include "operations/document_save.h"
+#include "operations/operation_records.h"
 #include "operations/recovery.h"
 #include "operations/recovery_drafts.h"
+#include "paths.h"
 #include "sync_state/remote_change.h"
+#include "unicode_text.h"
 
 namespace tavo::desktop {
 
@@ -91,6 +94,49 @@ void register_save_and_recovery(Dispatcher& dispatcher) {
       });
 }
 
+constexpr std::string_view kNoSuchOperation = "No interrupted save has the operation id ";
+constexpr std::string_view kPreviousStateNotText =
+    "The preserved previous bytes of this save are not UTF-8 text.";
+
+// The bytes an interrupted save preserved from before it, as text; null when the record kept
+// none. The id comes from the Studio, so it is tested as an identifier before any path is built
+// from it, and only a save that still has its record is answered.
+vault::Result<Json> previous_state_json(const VaultLocation& vault,
+                                        const std::string& operation_id) {
+  if (auto valid = vault::check_identifier(vault::kOperationIdLabel, operation_id); !valid) {
+    return std::unexpected(valid.error());
+  }
+  auto record = vault::read_record(vault::record_path(vault, operation_id));
+  if (!record) return std::unexpected(record.error());
+  if (!*record) {
+    return std::unexpected(vault::VaultError::make(
+        vault::VaultErrorCode::NotFound, std::string(kNoSuchOperation) + operation_id + "."));
+  }
+  if (!(*record)->has_previous_state) return Json(nullptr);
+  auto bytes = vault::read_previous_state(vault, operation_id);
+  if (!bytes) return std::unexpected(bytes.error());
+  if (!*bytes) return Json(nullptr);
+  if (!vault::is_valid_utf8(**bytes)) {
+    return std::unexpected(vault::VaultError::make(vault::VaultErrorCode::UnsupportedFilesystem,
+                                                   std::string(kPreviousStateNotText)));
+  }
+  return Json(std::move(**bytes));
+}
+
+void register_previous_state_read(Dispatcher& dispatcher) {
+  dispatcher.add("vault_read_previous_state", ExecutionClass::Worker,
+                 [](const Json& json, CommandContext& context, Responder& responder) {
+                   Arguments args("vault_read_previous_state", json);
+                   TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
+                   TAVO_READ_ARGUMENT(operation_id, args.text("operationId"));
+                   answer_for_vault(context, responder, *vault_id,
+                                    "The preserved previous version could not be read: ",
+                                    [&](const VaultLocation& vault) {
+                                      return previous_state_json(vault, *operation_id);
+                                    });
+                 });
+}
+
 vault::Result<Json> draft_list_json(vault::Result<std::vector<vault::RecoveryDraft>> drafts) {
   if (!drafts) return std::unexpected(drafts.error());
   Json list = Json::array();
@@ -144,6 +190,7 @@ void register_drafts(Dispatcher& dispatcher) {
 void register_vault_document_commands(Dispatcher& dispatcher) {
   register_reads(dispatcher);
   register_save_and_recovery(dispatcher);
+  register_previous_state_read(dispatcher);
   register_drafts(dispatcher);
 }
 

@@ -1,8 +1,9 @@
 // Comparing the writer's version with the file on disk in the real window: a conflict reviewed
 // change by change ends with exactly the merged bytes on disk and a clean tab, and a recovery
-// copy that diverged from its file can be compared with it before it is restored.
+// copy that diverged from its file can be compared with it before it is restored, and so can the
+// bytes an interrupted save kept from before it.
 import assert from "node:assert/strict";
-import { randomUUID } from "node:crypto";
+import { createHash, randomUUID } from "node:crypto";
 import { mkdirSync, readFileSync, readdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
@@ -203,6 +204,77 @@ test("comparing a recovery copy that diverged from its file", testLimit, async (
     readFileSync(file, "utf8") === merged ? true : undefined,
   );
   await waitForSelector(app, `${tabSelector(vaultId)}[data-phase="ready"] .cm-content`);
+  await waitForTab(app, vaultId, "clean", "saved");
+  await waitForGone(app, item);
+});
+
+const contentHash = (text) => `sha256:${createHash("sha256").update(text).digest("hex")}`;
+
+test("comparing an interrupted save with a file changed outside", testLimit, async (t) => {
+  const place = persistentFolder(t);
+  let app = await place.start();
+  const identity = `doc_${randomUUID()}`;
+  const original = `---\r\ntavo_id: ${identity}\r\n---\r\n\r\nFirst line.\r\nSecond line.\r\n`;
+  const { vaultId, file } = await vaultWithDocument(app, "Almanac", original);
+  await openFromExplorer(app, vaultId);
+  await app.stop();
+
+  // What a save leaves when the program stops after preparing it: the record and the bytes it
+  // kept from before. Then another program rewrites the file, with its own line ends.
+  const recovery = join(
+    place.dataHome,
+    "studio.tavo.desktop",
+    "tavo",
+    "vaults",
+    vaultId,
+    "recovery",
+  );
+  const operationId = `op-${Date.now()}-1`;
+  mkdirSync(join(recovery, "operations"), { recursive: true });
+  mkdirSync(join(recovery, "previous"), { recursive: true });
+  writeFileSync(join(recovery, "previous", `${operationId}.bin`), original);
+  const record = {
+    schema_version: 1,
+    operation_id: operationId,
+    kind: "save",
+    target: documentPath,
+    base_hash: contentHash(original),
+    new_hash: contentHash(`${original}Never written.\r\n`),
+    phase: "prepared",
+    created_at: "2026-01-02T03:04:05Z",
+    temp_name: ".harbour.md.tavo-tmp",
+    has_previous_state: true,
+  };
+  writeFileSync(
+    join(recovery, "operations", `${operationId}.json`),
+    JSON.stringify(record, null, 2),
+  );
+  const outside = `---\ntavo_id: ${identity}\n---\n\nFirst line, changed outside.\nSecond line.\n`;
+  writeFileSync(file, outside);
+
+  app = await place.start();
+  const item = `#recovery-panel .recovery-panel__item[data-finding-path="${documentPath}"]`;
+  await waitForSelector(app, `${item}[data-outcome="diverged-requires-choice"]`);
+  await click(app, `${item} button`, "Compare");
+
+  const review = await waitForReview(app, vaultId, 1);
+  assert.ok(review.mine.includes("First line."), "the kept bytes are not shown");
+  assert.ok(!review.mine.includes("changed outside"), "the kept side shows the file");
+  assert.ok(review.disk.includes("First line, changed outside."), "the file is not shown");
+
+  await click(app, `${paneSelector(vaultId)} button`, "Take the disk lines");
+  await waitForValue(
+    app,
+    "the taken lines on the recovery side",
+    `return document.querySelector(arguments[0])?.textContent.includes("changed outside") || null;`,
+    [`${paneSelector(vaultId)} .cm-mergeViewEditor:first-child .cm-content`],
+  );
+  await click(app, `${paneSelector(vaultId)} button`, "Finish review");
+  // The merge keeps every untouched byte of the kept side, its CRLF line ends included.
+  const merged = original.replace("First line.", "First line, changed outside.");
+  await waitFor("the merged text on disk", () =>
+    readFileSync(file, "utf8") === merged ? true : undefined,
+  );
   await waitForTab(app, vaultId, "clean", "saved");
   await waitForGone(app, item);
 });

@@ -4,11 +4,17 @@
 
 import { BoardWorkspace } from "../canvas/board/board-workspace";
 import type { ConsentCoordinator } from "../shell/consent";
-import { conflictReview, recoveryReview, type ReviewFiles } from "../review/review-sources";
+import {
+  conflictReview,
+  interruptedSaveReview,
+  recoveryReview,
+  type ReviewFiles,
+} from "../review/review-sources";
 import { ReviewStore } from "../review/review-store";
 import type { ShellStore } from "../shell/shell-store";
 import type { VaultAdapter } from "../vault/adapter";
 import type { VaultChangeEvents } from "../vault/change-events";
+import { parseLocator } from "../vault/locator";
 import type { VaultStore } from "../vault/vault-store";
 import type { ConsentCoordinatorStore } from "./consent-coordinator";
 import type { DocumentModel } from "./document-model";
@@ -94,6 +100,19 @@ export function createEditingServices(
     compare: (item, restore) => {
       documents.openSaved(item.locator);
       reviews.open(recoveryReview(reviewFiles, item.locator, item.text, restore));
+    },
+    compareFinding: async (locator, item, restore) => {
+      const vaultId = parseLocator(locator).vaultId;
+      const source = await interruptedSaveReview(
+        reviewFiles,
+        locator,
+        () => adapter.readPreviousState(vaultId, item.operationId),
+        restore,
+      );
+      if (source === null) return false;
+      documents.openSaved(locator);
+      reviews.open(source);
+      return true;
     },
   });
   const compare = (model: DocumentModel) => {

@@ -92,6 +92,8 @@ export const recoveryPanelTexts = {
   checking: "Checking for unsaved work…",
   dismiss: "Dismiss",
   discardFailed: "This recovery copy could not be discarded. It is still kept.",
+  previousUnreadable:
+    "The version kept from before the interrupted save could not be read. Nothing has been changed.",
   attention: (n: number) => `${n} ${n === 1 ? "item needs" : "items need"} your attention.`,
 } as const;
 

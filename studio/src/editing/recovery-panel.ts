@@ -2,6 +2,7 @@
 // and the writer's decisions about each recovery draft.
 
 import { Observable } from "../shell/observable";
+import { formatLocator } from "../vault/locator";
 import type { VaultSnapshot } from "../vault/vault-state";
 import { isRecoveryReport, type DraftItem, type FindingItem } from "./recovery-check";
 import { recoveryPanelTexts } from "./messages";
@@ -14,7 +15,7 @@ export type RecoveryPanelState =
       readonly vaultId: string;
       readonly drafts: readonly DraftItem[];
       readonly findings: readonly FindingItem[];
-      /** A line under a draft whose discard failed, by locator. */
+      /** A line under a draft whose discard failed, by locator (findings: by `findingKey`). */
       readonly problems: Readonly<Record<string, string>>;
     };
 
@@ -30,6 +31,20 @@ export interface RecoveryPanelHost {
   openSaved(locator: string): void;
   /** Opens the document with a review of the recovery copy against the file on disk. */
   compare?(item: DraftItem, restore: (text: string) => Promise<boolean>): void;
+  /**
+   * Opens the document with a review of the bytes an interrupted save preserved against the file
+   * on disk; false when the save kept none. Rejects when they could not be read.
+   */
+  compareFinding?(
+    locator: string,
+    item: FindingItem,
+    restore: (text: string) => Promise<boolean>,
+  ): Promise<boolean>;
+}
+
+/** The key of a finding's line in `problems`. */
+export function findingKey(item: FindingItem): string {
+  return `operation:${item.operationId}`;
 }
 
 const hidden: RecoveryPanelState = { status: "hidden" };
@@ -128,6 +143,47 @@ export class RecoveryPanel extends Observable<RecoveryPanelState> {
       if (restored) this.withoutDraft(item.locator);
       return restored;
     });
+  }
+
+  /** Whether this finding is an interrupted save with two versions left to compare. */
+  canCompareFinding(item: FindingItem): boolean {
+    return this.host.compareFinding !== undefined && item.outcome === "diverged-requires-choice";
+  }
+
+  /**
+   * Finishing the review restores the merged text as "Restore" restores a copy. The save's
+   * record stays where it is: the finding leaves this panel, and the next check reports it again.
+   */
+  async compareFinding(item: FindingItem): Promise<void> {
+    const state = this.getSnapshot();
+    if (state.status !== "shown" || this.host.compareFinding === undefined) return;
+    const locator = formatLocator(state.vaultId, item.path);
+    const key = findingKey(item);
+    let opened: boolean;
+    try {
+      opened = await this.host.compareFinding(locator, item, async (text) => {
+        const restored = await this.host.restore(locator, text);
+        if (restored) this.withoutFinding(item);
+        return restored;
+      });
+    } catch {
+      opened = false;
+    }
+    const now = this.getSnapshot();
+    if (now.status !== "shown") return;
+    const { [key]: _previous, ...others } = now.problems;
+    this.set({
+      ...now,
+      problems: opened ? others : { ...others, [key]: recoveryPanelTexts.previousUnreadable },
+    });
+  }
+
+  private withoutFinding(item: FindingItem): void {
+    const state = this.getSnapshot();
+    if (state.status !== "shown") return;
+    const findings = state.findings.filter((f) => f.operationId !== item.operationId);
+    if (state.drafts.length + findings.length === 0) this.set(hidden);
+    else this.set({ ...state, findings });
   }
 
   /** How many items still wait for a decision. */

@@ -5,7 +5,7 @@ import { reviewTexts } from "../review/messages";
 import { useEditing } from "../shell/providers";
 import { useStore } from "../shell/use-store";
 import { draftVerdictSentences, findingSentences, recoveryPanelTexts } from "./messages";
-import type { RecoveryPanel } from "./recovery-panel";
+import { findingKey, type RecoveryPanel } from "./recovery-panel";
 
 export function UnfinishedWorkPanel() {
   const surface = useEditing().surface;
@@ -112,6 +112,22 @@ function PanelView({ panel }: { panel: RecoveryPanel }) {
           >
             <strong className="recovery-panel__name">{finding.fileName}</strong>
             <p className="recovery-panel__sentence">{findingSentences[finding.outcome]}</p>
+            {state.problems[findingKey(finding)] !== undefined ? (
+              <p className="recovery-panel__problem" role="alert">
+                {state.problems[findingKey(finding)]}
+              </p>
+            ) : null}
+            {panel.canCompareFinding(finding) ? (
+              <div className="notice__actions">
+                <button
+                  type="button"
+                  className="button"
+                  onClick={() => void panel.compareFinding(finding)}
+                >
+                  {reviewTexts.compare}
+                </button>
+              </div>
+            ) : null}
           </li>
         ))}
       </ul>

@@ -1,7 +1,8 @@
-// The two places a review is opened from, as review sources: a save conflict (the live text
-// against the file that changed under it) and a recovery copy found when the Vault opened (the
-// copy against the file as it is now). Both read the disk side through the same reader and
-// follow the file through the same change events.
+// The places a review is opened from, as review sources: a save conflict (the live text against
+// the file that changed under it), a recovery copy found when the Vault opened (the copy against
+// the file as it is now), and an interrupted save whose document also changed outside TAVO (the
+// bytes the save preserved from before it against the file). All read the disk side through the
+// same reader and follow the file through the same change events.
 
 import { lastSegment, parseLocator } from "../vault/locator";
 import { reviewTexts } from "./messages";
@@ -61,4 +62,21 @@ export function recoveryReview(
     finish: async (text): Promise<FinishAnswer> =>
       (await restore(text)) ? { ok: true } : { ok: false, message: null },
   };
+}
+
+/**
+ * An interrupted save whose document changed outside TAVO: the bytes the save preserved from
+ * before it against the file on disk. Those bytes are the writer's side, as a recovery copy is:
+ * they are the last version TAVO held, while the file is the outside change to weigh against
+ * them. Finishing restores the merged text as "Restore" restores a copy. Null when the save kept
+ * no previous bytes, so there is nothing to compare.
+ */
+export async function interruptedSaveReview(
+  files: ReviewFiles,
+  locator: string,
+  readPrevious: () => Promise<string | null>,
+  restore: (text: string) => Promise<boolean>,
+): Promise<ReviewSource | null> {
+  const previous = await readPrevious();
+  return previous === null ? null : recoveryReview(files, locator, previous, restore);
 }

@@ -117,6 +117,16 @@ export class VaultAdapter {
     return this.read("vault_recover", { vaultId }, readRecovery);
   }
 
+  /**
+   * The bytes an interrupted save preserved from before it, as text; null when it kept none.
+   * Refused for an operation id that names no interrupted save of this Vault.
+   */
+  async readPreviousState(vaultId: string, operationId: string): Promise<string | null> {
+    const value = await this.call("vault_read_previous_state", { vaultId, operationId });
+    if (value === null || typeof value === "string") return value;
+    throw new VaultOperationError("unknown_io", unreadableAnswer);
+  }
+
   /** Present for the sync runtime; this build never applies remote changes. */
   applyRemoteChange(vaultId: string, expectation: unknown, target: unknown): Promise<unknown> {
     return this.call("vault_apply_remote_change", { vaultId, expectation, target });
