@@ -11,9 +11,12 @@ import {
   NodeChangeset,
   ReactFlow,
   ReactFlowProvider,
+  getViewportForBounds,
   useReactFlow,
+  useReactFlowStoreApi,
   type Connection,
   type NodeChange,
+  type Rect,
   type XYPosition,
 } from "@xyflow/react";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
@@ -45,11 +48,25 @@ import { sides, type Board, type Side } from "../model/types";
 import { BoardContext, type BoardActions } from "./board-context";
 import { BoardToolbar } from "./board-toolbar";
 import { CardNode } from "./card-node";
-import { syncFlowEdges, syncFlowNodes, type CardFlowNode, type LinkFlowEdge } from "./flow-mapping";
+import {
+  resizedFlowNode,
+  syncFlowEdges,
+  syncFlowNodes,
+  type CardFlowNode,
+  type LinkFlowEdge,
+} from "./flow-mapping";
 import { noteDragType, vaultItemDragType, vaultItemPath } from "./drop-data";
 import { HelpPanel } from "./help-panel";
 import { boardCommand, isMac, isTypingTarget, type BoardCommand } from "./keys";
 import { SearchDialog, type SearchMode } from "./search-dialog";
+import {
+  boundsOf,
+  chooseShown,
+  needsNewWindow,
+  nodeBox,
+  viewRect,
+  windowAround,
+} from "./view-window";
 
 export const gridSize = 20;
 export const zoomLimits = { min: 0.1, max: 2.5 } as const;
@@ -67,6 +84,9 @@ const viewOptions = { hideAttribution: true };
  * its middle instead of as thousands of specks (Shift+1 still fits all of it).
  */
 const openingView = { padding: fitPadding, maxZoom: 1, minZoom: 0.5 } as const;
+
+const noCards: CardFlowNode[] = [];
+const noLinks: LinkFlowEdge[] = [];
 
 /** View animations take 180 ms, or none when the system asks for reduced motion. */
 function animationMs(): number {
@@ -118,11 +138,31 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
   const pendingSelection = useRef<readonly string[] | null>(null);
   const drag = useRef<DragState | null>(null);
   const modifiers = useRef({ shift: false, alt: false });
+  const stores = useReactFlowStoreApi<CardFlowNode, LinkFlowEdge>();
+  // The part of the board handed to the view (null until the board has been opened in it).
+  const [area, setArea] = useState<Rect | null>(null);
+  const opened = useRef(false);
+  // Cards being dragged, as the view moves them; the full list takes them in when the drag ends,
+  // so a pointer move costs the same on a large board as on a small one.
+  const moving = useRef<ReadonlyMap<string, CardFlowNode>>(new Map());
+  const [movedFrame, setMovedFrame] = useState(0);
+  const nodesNow = useRef(nodes);
+  nodesNow.current = nodes;
+  const positions = useRef<{ of: readonly CardFlowNode[]; at: Map<string, number> } | null>(null);
+  /** Where a card is in the full list (built once per list, not per pointer move). */
+  const cardAt = (id: string): CardFlowNode | undefined => {
+    const all = nodesNow.current;
+    if (positions.current?.of !== all)
+      positions.current = { of: all, at: new Map(all.map((n, i) => [n.id, i])) };
+    const i = positions.current.at.get(id);
+    return i === undefined ? undefined : all[i];
+  };
 
   // The board changed (an edit, undo, redo or the file): the view follows, keeping what it can.
   useEffect(() => {
     const select = pendingSelection.current;
     pendingSelection.current = null;
+    if (drag.current === null) moving.current = new Map();
     setNodes((previous) => {
       const next = syncFlowNodes(previous, board.nodes);
       if (select === null) return next;
@@ -162,14 +202,81 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
     [model, commitDraft, focusBoard],
   );
 
+  /** Brings a part of the board into view, as fitting the view to the cards in it would. */
+  const fitRect = useCallback(
+    (
+      rect: Rect,
+      padding: number,
+      limits: { minZoom?: number; maxZoom?: number },
+      duration?: number,
+    ) => {
+      const { width, height } = stores.viewportStore.getState();
+      const { minZoom, maxZoom, panZoom } = stores.optionsStore.getState();
+      if (panZoom === null) return;
+      const viewport = getViewportForBounds(
+        rect,
+        width,
+        height,
+        limits.minZoom ?? minZoom,
+        limits.maxZoom ?? maxZoom,
+        padding,
+      );
+      void panZoom.setViewport(viewport, { duration });
+    },
+    [stores],
+  );
+
+  // The board opens fitted as soon as the view has a size and the board has cards; after that
+  // the part handed to the view follows the view.
+  const followView = useCallback(() => {
+    const { transform, width, height } = stores.viewportStore.getState();
+    if (width <= 0 || height <= 0) return;
+    if (!opened.current) {
+      const { panZoom } = stores.optionsStore.getState();
+      const bounds = boundsOf(nodesNow.current);
+      if (panZoom === null || bounds === null) return;
+      opened.current = true;
+      const start = getViewportForBounds(
+        bounds,
+        width,
+        height,
+        openingView.minZoom,
+        openingView.maxZoom,
+        openingView.padding,
+      );
+      setArea(windowAround(viewRect([start.x, start.y, start.zoom], width, height)));
+      void panZoom.setViewport(start);
+      return;
+    }
+    const view = viewRect(transform, width, height);
+    setArea((current) => (needsNewWindow(current, view) ? windowAround(view) : current));
+  }, [stores]);
+
+  useEffect(() => {
+    followView();
+    const stopViewport = stores.viewportStore.subscribe(followView);
+    const stopOptions = stores.optionsStore.subscribe((state, before) => {
+      if (state.panZoom !== before.panZoom) followView();
+    });
+    return () => {
+      stopViewport();
+      stopOptions();
+    };
+  }, [stores, followView]);
+
+  useEffect(() => {
+    if (!opened.current) followView();
+  }, [nodes, followView]);
+
   useEffect(
     () =>
       model.onFocusRequest((id) => {
         pendingSelection.current = [id];
         setNodes((previous) => previous.map((n) => ({ ...n, selected: n.id === id })));
-        void flow.fitView({ nodes: [{ id }], padding: focusPadding, duration: animationMs() });
+        const card = nodesNow.current.find((n) => n.id === id);
+        if (card !== undefined) fitRect(nodeBox(card), focusPadding, {}, animationMs());
       }),
-    [model, flow],
+    [model, fitRect],
   );
 
   // Shift and Alt change a drag while it runs.
@@ -229,8 +336,10 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
 
   // --- Commands ------------------------------------------------------------------------------
 
-  const fitAll = () =>
-    void flow.fitView({ padding: fitPadding, maxZoom: 1, duration: animationMs() });
+  const fitAll = () => {
+    const bounds = boundsOf(nodes);
+    if (bounds !== null) fitRect(bounds, fitPadding, { maxZoom: 1 }, animationMs());
+  };
 
   const run = (command: BoardCommand, press: { shiftKey: boolean; altKey: boolean }) => {
     const selected = selectedIds();
@@ -368,7 +477,27 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
         return [moved];
       });
       const changeset = new NodeChangeset<CardFlowNode>(adjusted);
-      setNodes((current) => changeset.applyTo(current));
+      if (state !== null && adjusted.length > 0 && adjusted.every((c) => c.type === "position")) {
+        const before = moving.current;
+        const affected: CardFlowNode[] = [];
+        for (const change of adjusted) {
+          const node = before.get(change.id) ?? cardAt(change.id);
+          if (node !== undefined) affected.push(node);
+        }
+        const next = new Map(before);
+        for (const node of changeset.applyTo(affected)) next.set(node.id, node);
+        moving.current = next;
+        setMovedFrame((frame) => frame + 1);
+        return;
+      }
+      const resized = new Set(
+        adjusted.filter((change) => change.type === "dimensions").map((change) => change.id),
+      );
+      setNodes((current) => {
+        const next = changeset.applyTo(current);
+        if (resized.size === 0) return next;
+        return next.map((node) => (resized.has(node.id) ? resizedFlowNode(node) : node));
+      });
     },
     [snapping],
   );
@@ -404,6 +533,14 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
     );
   };
 
+  /** The full list takes in the cards the last drag moved. */
+  const foldMoving = () => {
+    const moved = moving.current;
+    if (moved.size === 0) return;
+    moving.current = new Map();
+    setNodes((current) => current.map((n) => moved.get(n.id) ?? n));
+  };
+
   // The view's handlers never change identity: a new function per render would be copied into
   // the view's store on every drag frame and wake every selector over all cards and connections.
   const latest = useRef({ onConnect, onReconnect, commit, model });
@@ -421,6 +558,7 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
         dragged: CardFlowNode[],
       ) => {
         modifiers.current = { shift: event.shiftKey, alt: event.altKey };
+        foldMoving();
         drag.current = {
           starts: new Map(dragged.map((n) => [n.id, { ...n.position }])),
           axis: null,
@@ -433,6 +571,7 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
       onNodeDragStop: () => {
         const state = drag.current;
         drag.current = null;
+        foldMoving();
         const { commit: commitNow, model: current } = latest.current;
         if (state !== null && state.last.size > 0) commitNow(moveTo(current.board, state.last));
       },
@@ -472,7 +611,26 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
     [services, editingId, interactingId, model, commitDraft],
   );
 
-  const selectedCount = nodes.reduce((count, n) => count + (n.selected ? 1 : 0), 0);
+  const selectedCount = useMemo(
+    () => nodes.reduce((count, n) => count + (n.selected ? 1 : 0), 0),
+    [nodes],
+  );
+
+  // Recomputed when the window, the cards or the selection change, never per pointer move.
+  const shown = useMemo(
+    () => (area === null ? null : chooseShown(nodes, edges, area)),
+    [nodes, edges, area],
+  );
+  const shownNodes = useMemo(() => {
+    if (shown === null) return noCards;
+    const moved = moving.current;
+    return shown.order.map((i) => {
+      const node = nodes[i]!;
+      return moved.get(node.id) ?? node;
+    });
+    // `movedFrame` says when the cards being dragged moved.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [shown, nodes, movedFrame]);
 
   return (
     <BoardContext.Provider value={actions}>
@@ -527,8 +685,8 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
           }}
         >
           <ReactFlow<CardFlowNode, LinkFlowEdge>
-            nodes={nodes}
-            edges={edges}
+            nodes={shownNodes}
+            edges={shown?.edges ?? noLinks}
             nodeTypes={nodeTypes}
             onNodesChange={onNodesChange}
             onEdgesChange={onEdgesChange}
@@ -541,8 +699,6 @@ function BoardSurface({ model, services, title }: BoardEditorProps) {
             connectionMode={ConnectionMode.Loose}
             minZoom={zoomLimits.min}
             maxZoom={zoomLimits.max}
-            fitView
-            fitViewOptions={openingView}
             onlyRenderVisibleElements
             deleteKeyCode={null}
             disableKeyboardA11y
