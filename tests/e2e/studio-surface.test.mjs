@@ -96,7 +96,19 @@ test("the writing surface", testLimit, async (t) => {
 
   await t.test("draws the callout and the table instead of their source", async () => {
     await waitForSelector(app, `${tab} .block-frame[data-kind="callout"] .callout-block__title`, "Mind the gap");
-    await waitForSelector(app, `${tab} .block-frame[data-kind="table"] table th`, "Station");
+    await waitForSelector(app, `${tab} .block-frame[data-kind="table"] table th`, "Station").catch(
+      async (error) => {
+        // What stood there instead, for whoever reads the failure.
+        const shown = await app.execute(
+          `const frame = document.querySelector(arguments[0]);
+           const editor = document.querySelector(arguments[1]);
+           return frame ? frame.outerHTML.slice(0, 3000) : "no table frame; editor: " + (editor?.textContent ?? "none").slice(0, 1500);`,
+          `${tab} .block-frame[data-kind="table"]`,
+          `${tab} .cm-content`,
+        );
+        throw new Error(`${error.message}\n${shown}`);
+      },
+    );
     const cells = await app.execute(
       `return [...document.querySelectorAll(arguments[0])].map((cell) => cell.textContent);`,
       `${tab} .block-frame[data-kind="table"] table td`,
