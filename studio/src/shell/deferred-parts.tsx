@@ -1,6 +1,6 @@
 // The parts of the Studio a first screen never needs: the editor with everything drawn on it,
-// boards and their page, the outline and the Advanced Toolbar. They load when first shown, so start-up pays only for
-// the shell and the pages; once loaded they stay loaded.
+// boards and their page, the outline and the Advanced Toolbar. They load when first shown, so
+// start-up pays only for the shell and the pages; once loaded they stay loaded.
 
 import { lazy, Suspense, type ComponentType } from "react";
 
