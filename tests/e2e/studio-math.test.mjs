@@ -61,6 +61,20 @@ function watchPolicy(app) {
   );
 }
 
+/** Waits until the equation field's element is defined and upgraded, so it can take the focus. */
+function equationFieldReady(app, css) {
+  return waitFor("the equation field to be ready", async () =>
+    (await app.execute(
+      `const Field = customElements.get("math-field");
+       const field = document.querySelector(arguments[0]);
+       return Field !== undefined && field instanceof Field;`,
+      css,
+    ))
+      ? true
+      : undefined,
+  );
+}
+
 test("display math", testLimit, async (t) => {
   const place = persistentFolder(t);
   const app = await place.start();
@@ -132,7 +146,7 @@ test("display math", testLimit, async (t) => {
 
   await t.test("hands undo in the equation field to the document", async () => {
     await click(app, `${blocks} button[aria-label="Edit equation"]`);
-    await waitForSelector(app, `${blocks} math-field`);
+    await equationFieldReady(app, `${blocks} math-field`);
     await typeInto(app, `${blocks} math-field`, `${keys.control}z${keys.control}`);
     await waitFor("the equation before the edit on disk", () =>
       readFileSync(file, "utf8") === original ? true : undefined,
