@@ -1,21 +1,23 @@
 // "Canvas help": every key of the board and the pointer gestures, with Ctrl read as Command on
 // macOS.
 
+import { ArrowDown, ArrowLeft, ArrowRight, ArrowUp } from "lucide-react";
+import type { ReactNode } from "react";
 import { editorTexts, keyTexts } from "../messages";
 import { isMac } from "./keys";
 
 export function helpRows(mac: boolean): readonly (readonly [string, string])[] {
-  const ctrl = mac ? "⌘" : "Ctrl";
+  const ctrl = mac ? "Cmd" : "Ctrl";
   return [
     [keyTexts.zoomFit, "Shift + 1"],
     [keyTexts.zoomSelection, "Shift + 2"],
     [keyTexts.selectAll, `${ctrl} + A`],
     [keyTexts.newNote, "N"],
     [keyTexts.newChecklist, "Shift + N"],
-    [keyTexts.moveLeft, "← / Shift + ←"],
-    [keyTexts.moveRight, "→ / Shift + →"],
-    [keyTexts.moveUp, "↑ / Shift + ↑"],
-    [keyTexts.moveDown, "↓ / Shift + ↓"],
+    [keyTexts.moveLeft, "Left / Shift + Left"],
+    [keyTexts.moveRight, "Right / Shift + Right"],
+    [keyTexts.moveUp, "Up / Shift + Up"],
+    [keyTexts.moveDown, "Down / Shift + Down"],
     [keyTexts.duplicate, `${ctrl} + D`],
     [keyTexts.remove, "Backspace / Delete"],
     [keyTexts.undo, `${ctrl} + Z`],
@@ -31,6 +33,20 @@ export function helpRows(mac: boolean): readonly (readonly [string, string])[] {
     [keyTexts.constrain, "Shift + drag"],
     [keyTexts.noSnap, "Alt while dragging"],
   ];
+}
+
+const arrowKeys = { Left: ArrowLeft, Right: ArrowRight, Up: ArrowUp, Down: ArrowDown } as const;
+
+/** Arrow keys drawn as SVG arrows (named for assistive technology), never as font glyphs. */
+function withArrowIcons(keys: string): ReactNode[] {
+  return keys.split(/\b(Left|Right|Up|Down)\b/).map((part, index) => {
+    const Arrow = arrowKeys[part as keyof typeof arrowKeys];
+    return Arrow === undefined ? (
+      part
+    ) : (
+      <Arrow key={index} size={12} role="img" aria-label={`${part} arrow`} />
+    );
+  });
 }
 
 export function HelpPanel({ onClose }: { onClose: () => void }) {
@@ -54,7 +70,7 @@ export function HelpPanel({ onClose }: { onClose: () => void }) {
             <tr key={name}>
               <th scope="row">{name}</th>
               <td>
-                <kbd>{keys}</kbd>
+                <kbd>{withArrowIcons(keys)}</kbd>
               </td>
             </tr>
           ))}
