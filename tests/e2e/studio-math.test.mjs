@@ -14,7 +14,7 @@ import {
   keys,
   openNewVault,
   persistentFolder,
-  typeInto,
+  pressChord,
   waitForSelector,
   waitForValue,
 } from "./lib/studio.mjs";
@@ -58,20 +58,6 @@ function watchPolicy(app) {
     `window.__mathViolations = [];
      document.addEventListener("securitypolicyviolation", (event) =>
        window.__mathViolations.push(event.effectiveDirective + " " + event.blockedURI));`,
-  );
-}
-
-/** Waits until the equation field's element is defined and upgraded, so it can take the focus. */
-function equationFieldReady(app, css) {
-  return waitFor("the equation field to be ready", async () =>
-    (await app.execute(
-      `const Field = customElements.get("math-field");
-       const field = document.querySelector(arguments[0]);
-       return Field !== undefined && field instanceof Field;`,
-      css,
-    ))
-      ? true
-      : undefined,
   );
 }
 
@@ -146,8 +132,14 @@ test("display math", testLimit, async (t) => {
 
   await t.test("hands undo in the equation field to the document", async () => {
     await click(app, `${blocks} button[aria-label="Edit equation"]`);
-    await equationFieldReady(app, `${blocks} math-field`);
-    await typeInto(app, `${blocks} math-field`, `${keys.control}z${keys.control}`);
+    // Opening the editor puts the caret in the field; the keys go wherever the focus is.
+    await waitForValue(
+      app,
+      "the focus in the equation field",
+      `return document.activeElement?.matches(arguments[0]);`,
+      [`${blocks} math-field`],
+    );
+    await pressChord(app, [keys.control], "z");
     await waitFor("the equation before the edit on disk", () =>
       readFileSync(file, "utf8") === original ? true : undefined,
     );

@@ -101,18 +101,16 @@ export async function typeInto(app, css, keys) {
 export const keys = { escape: "\uE00C", enter: "\uE007", end: "\uE010", control: "\uE009" };
 
 /** Presses and releases one key on whatever has the focus. */
-export async function pressKey(app, key) {
+export function pressKey(app, key) {
+  return pressChord(app, [], key);
+}
+
+/** Holds the modifiers down, presses the key, then lets go of all, on whatever has the focus. */
+export async function pressChord(app, modifiers, key) {
+  const down = [...modifiers, key].map((value) => ({ type: "keyDown", value }));
+  const up = [key, ...modifiers.toReversed()].map((value) => ({ type: "keyUp", value }));
   await app.session.command("POST", "/actions", {
-    actions: [
-      {
-        type: "key",
-        id: "keyboard",
-        actions: [
-          { type: "keyDown", value: key },
-          { type: "keyUp", value: key },
-        ],
-      },
-    ],
+    actions: [{ type: "key", id: "keyboard", actions: [...down, ...up] }],
   });
   await app.session.command("DELETE", "/actions");
 }
