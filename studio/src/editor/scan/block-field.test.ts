@@ -1,7 +1,8 @@
-import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, Language, syntaxTree } from "@codemirror/language";
 import { Compartment, EditorState } from "@codemirror/state";
+import { Parser, type Input, type PartialParse, type TreeFragment } from "@lezer/common";
 import { describe, expect, it } from "vitest";
-import { writingLanguage } from "../surface/markdown-language";
+import { writingLanguage, writingParser } from "../surface/markdown-language";
 import { blockAt, blockScanField, recognisedBlocks } from "./block-field";
 import { scanLengthLimit, scanText } from "./block-scan";
 
@@ -53,10 +54,41 @@ function parsed(state: EditorState): EditorState {
   return state.update({}).state;
 }
 
-function stateOf(doc: string, language = new Compartment()) {
-  return parsed(
-    EditorState.create({ doc, extensions: [language.of(writingLanguage), blockScanField] }),
-  );
+function stateOf(doc: string, language = new Compartment(), parser: Language = writingLanguage) {
+  return parsed(EditorState.create({ doc, extensions: [language.of(parser), blockScanField] }));
+}
+
+/** Wraps a parser so that every step of its parse takes at least `stepMs` milliseconds. */
+class SteppedParser extends Parser {
+  constructor(
+    private readonly inner: Parser,
+    private readonly stepMs: number,
+  ) {
+    super();
+  }
+
+  createParse(
+    input: Input,
+    fragments: readonly TreeFragment[],
+    ranges: readonly { from: number; to: number }[],
+  ): PartialParse {
+    const parse = this.inner.startParse(input, fragments, ranges);
+    const stepMs = this.stepMs;
+    return {
+      advance() {
+        const until = Date.now() + stepMs;
+        while (Date.now() < until);
+        return parse.advance();
+      },
+      get parsedPos() {
+        return parse.parsedPos;
+      },
+      stopAt: (pos) => parse.stopAt(pos),
+      get stoppedAt() {
+        return parse.stoppedAt;
+      },
+    };
+  }
 }
 
 /** The blocks a full scan finds that end before `to`. */
@@ -163,6 +195,23 @@ describe("the recognised blocks of an open document", () => {
     expect(recognisedBlocks(state)).toEqual([]);
     state = state.update({ effects: language.reconfigure(writingLanguage) }).state;
     expect(recognisedBlocks(state)).toHaveLength(count);
+  });
+
+  it("keeps the block being edited when the parser falls behind the keystroke", () => {
+    // A parser that takes 12 ms a step stands for a window starved of time: the editor's
+    // own parse after a keystroke stops well before the end of this document.
+    const lagging = new Language(writingLanguage.data, new SteppedParser(writingParser, 12));
+    const prose = Array.from({ length: 40 }, (_, i) => `Paragraph ${i}.`).join("\n\n");
+    const callout = "> [!tip] Careful\n> Mind the step.";
+    const state = stateOf(`${prose}\n\n${callout}\n\nAfter.\n`, new Compartment(), lagging);
+    const from = state.doc.toString().indexOf(callout);
+    const edited = state.update({
+      changes: { from, to: from + callout.length, insert: `${callout} Then` },
+    }).state;
+    expect(blockAt(edited, from)).toMatchObject({
+      kind: "callout",
+      source: `${callout} Then`,
+    });
   });
 
   it("finds the block at a position, its ends included", () => {

@@ -5,7 +5,7 @@
 // Past the parsed part of a long document nothing is known yet; it is scanned as the parser
 // reaches it.
 
-import { syntaxTree } from "@codemirror/language";
+import { ensureSyntaxTree, syntaxTree } from "@codemirror/language";
 import {
   RangeSet,
   RangeValue,
@@ -62,6 +62,11 @@ function spanOf(block: RecognisedBlock): Range<BlockSpan> {
   return new BlockSpan(block.kind, block.source, block.info).range(block.from, block.to);
 }
 
+/** How far past an edit the parse is taken before the scan reads the edited blocks. */
+const parseAheadOfEdit = 20_000;
+/** The most time a keystroke may spend catching the parse up with the edit. */
+const editParseBudgetMs = 150;
+
 /** Where the known part of the tree ends: all of it when complete, else before its last node. */
 function coverageOf(tree: Tree, docLength: number): number {
   if (tree.length >= docLength) return docLength;
@@ -111,10 +116,22 @@ function changedRange(changes: ChangeDesc): { from: number; to: number } {
   return { from, to };
 }
 
+/**
+ * The tree to scan after a change. The editor's parse after a keystroke has a small time slice;
+ * in a window short of time it can stop before the edited text, and the block being edited would
+ * vanish from under the writer's caret until the parser catches up. So the parse is taken on
+ * through the edit and a stretch after it (bounded, so the cost does not grow with the document).
+ */
+function treeThroughEdit(state: EditorState, dirtyTo: number, coveredTo: number): Tree {
+  const tree = syntaxTree(state);
+  const needed = Math.min(coveredTo, dirtyTo + parseAheadOfEdit);
+  if (coverageOf(tree, state.doc.length) >= needed) return tree;
+  return ensureSyntaxTree(state, needed, editParseBudgetMs) ?? tree;
+}
+
 function incrementalScan(value: BlockScanState, tr: Transaction): BlockScanState {
   const state = tr.state;
   const doc = state.doc;
-  const tree = syntaxTree(state);
   const oldTree = syntaxTree(tr.startState);
   const reader = docReader(doc);
   let blocks = value.blocks.map(tr.changes);
@@ -123,12 +140,13 @@ function incrementalScan(value: BlockScanState, tr: Transaction): BlockScanState
     value.coveredTo >= tr.startState.doc.length
       ? doc.length
       : tr.changes.mapPos(value.coveredTo, -1);
+  const dirty = tr.docChanged ? changedRange(tr.changes) : null;
+  const tree = dirty === null ? syntaxTree(state) : treeThroughEdit(state, dirty.to, coveredTo);
   const reachable = coverageOf(tree, doc.length);
   let regionFrom = Number.POSITIVE_INFINITY;
   let regionTo = -1;
 
-  if (tr.docChanged) {
-    const dirty = changedRange(tr.changes);
+  if (dirty !== null) {
     // The node the change starts in (or the one before it), so merged and split nodes are seen.
     let node = tree.topNode.childBefore(dirty.from) ?? tree.topNode.firstChild;
     regionFrom = Math.min(node?.from ?? dirty.from, dirty.from);
