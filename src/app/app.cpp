@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app_context.h"
+#include "catalogue/catalogue_setting.h"
 #include "commands/command_table.h"
 #include "exit/editor_exit.h"
 #include "services/gio_browser_opener.h"
@@ -47,13 +48,20 @@ int run() {
   shell.install_setup_hook([](ManagedState& state, AppHandle& app) {
     return run_setup_hook(state, app, kAppConfig, read_data_home_environment());
   });
-  // 8. The command dispatcher with every program command.
+  // 8. The command dispatcher with every program command, and the catalogue this build may
+  //    reach (none unless the build configures one).
   register_program_commands(shell.dispatcher());
+  const std::optional<std::string> catalogue =
+      usable_catalogue_address(configured_catalogue_address());
+  shell.state().manage<CatalogueService>(CatalogueService{catalogue});
+  const std::string catalogue_origin_text =
+      catalogue ? catalogue_origin(*catalogue).value_or("") : std::string();
 
   // 9. The context (configuration, asset table, page policy) on a thread with a known stack.
   std::optional<std::expected<AppContext, std::string>> context;
-  if (!run_on_startup_thread(kStartupThreadStackBytes, [&context] {
-        context = build_app_context(kAppConfig, studio_assets(), studio_inline_script_hashes());
+  if (!run_on_startup_thread(kStartupThreadStackBytes, [&context, &catalogue_origin_text] {
+        context = build_app_context(kAppConfig, studio_assets(), studio_inline_script_hashes(),
+                                    catalogue_origin_text);
       })) {
     stop(kStartupThreadFailureText);
   }

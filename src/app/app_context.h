@@ -5,6 +5,7 @@
 #include <expected>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "app_config.h"
 #include "studio_assets/asset_table.h"
@@ -22,6 +23,6 @@ struct AppContext {
 
 std::expected<AppContext, std::string> build_app_context(
     const AppConfig& config, std::span<const EmbeddedAsset> assets,
-    std::span<const std::string> inline_script_hashes);
+    std::span<const std::string> inline_script_hashes, std::string_view connect_origin = {});
 
 }  // namespace tavo::desktop

@@ -1,5 +1,6 @@
 #include "command_table.h"
 
+#include "catalogue/catalogue_setting.h"
 #include "command_support.h"
 #include "exit/editor_exit.h"
 #include "search_commands.h"
@@ -16,6 +17,7 @@ void register_program_commands(Dispatcher& dispatcher) {
   register_sync_commands(dispatcher);
   register_search_commands(dispatcher);
   register_system_commands(dispatcher);
+  register_catalogue_command(dispatcher);
 }
 
 }  // namespace tavo::desktop

@@ -97,13 +97,20 @@ bool governed_type(const std::optional<std::string>& type) {
 
 }  // namespace
 
-std::string content_security_policy(std::span<const std::string> script_hashes) {
+std::string content_security_policy(std::span<const std::string> script_hashes,
+                                    std::string_view connect_origin) {
   std::string policy;
   for (const PolicyDirective& directive : kPageDirectives) {
     if (!policy.empty()) policy += "; ";
     policy += directive.name;
     policy += ' ';
     policy += directive.sources;
+    if (directive.name == "default-src" && !connect_origin.empty()) {
+      policy += "; ";
+      policy += kConnectDirective;
+      policy += " 'self' ";
+      policy += connect_origin;
+    }
     if (directive.name == kScriptDirective) {
       for (const std::string& hash : script_hashes) {
         policy += " '";

@@ -30,9 +30,15 @@ inline constexpr std::array<PolicyDirective, 9> kPageDirectives{{
     {"frame-ancestors", "'none'"},
 }};
 
+// The directive that admits a configured catalogue; absent when none is configured, so that
+// default-src alone governs connections.
+inline constexpr std::string_view kConnectDirective = "connect-src";
+
 // The header value: directives in order separated by "; ", each admitted script hash
-// ("sha256-<Base64>") appended to script-src as a quoted source.
-std::string content_security_policy(std::span<const std::string> script_hashes);
+// ("sha256-<Base64>") appended to script-src as a quoted source. A non-empty `connect_origin`
+// adds, right after default-src, a connect-src of 'self' and that one origin.
+std::string content_security_policy(std::span<const std::string> script_hashes,
+                                    std::string_view connect_origin = {});
 
 // The bodies of the inline scripts the policy governs, in document order: script elements
 // without a src attribute whose type is absent, empty, "module", "importmap" or a JavaScript

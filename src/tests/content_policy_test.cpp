@@ -31,6 +31,16 @@ TEST(PagePolicy, AdmitsTheInlineScriptHashesInScriptSrcOnly) {
   EXPECT_EQ(policy.find("sha256-first"), policy.rfind("sha256-first"));
 }
 
+TEST(PagePolicy, AdmitsAConfiguredCatalogueOriginToConnectOnly) {
+  const std::string without = content_security_policy({});
+  const std::string with = content_security_policy({}, "http://127.0.0.1:8123");
+  EXPECT_EQ(without.find("connect-src"), std::string::npos) << without;
+  EXPECT_EQ(with, "default-src 'self'; connect-src 'self' http://127.0.0.1:8123; " +
+                      without.substr(std::string("default-src 'self'; ").size()));
+  EXPECT_EQ(with.find("127.0.0.1"), with.rfind("127.0.0.1")) << with;
+  EXPECT_EQ(content_security_policy({}, ""), without);
+}
+
 TEST(ScriptHash, IsTheBase64Sha256OfTheExactText) {
   // Standard SHA-256 test vectors, in Base64.
   EXPECT_EQ(sha256_source(""), "sha256-47DEQpj8HBSa+/TImW+5JCeuQeRkm5NMpJWZG3hSuFU=");

@@ -19,6 +19,7 @@ import { VaultAdapter } from "./vault/adapter";
 import { desktopTransport, desktopWindowControls } from "./vault/bridge";
 import { VaultChangeEvents } from "./vault/change-events";
 import { VaultStore } from "./vault/vault-store";
+import { DeferredSources } from "./wisp/surfaces/deferred-sources";
 import "./shell/styles/themes.css";
 import "./shell/styles/studio.css";
 import "./editing/editing.css";
@@ -63,6 +64,10 @@ function offerMeasurements(): void {
       const bench = await import("./canvas/editor/board-bench");
       return bench.measureBoard(options);
     },
+    runners: async (options?: object) => {
+      const bench = await import("./runners/runners-bench");
+      return bench.measureRunners(options);
+    },
   });
 }
 
@@ -77,9 +82,11 @@ function start(container: HTMLElement): void {
     document.documentElement,
   );
   const adapter = new VaultAdapter(transport);
+  const wispSources = new DeferredSources(adapter);
   const vault = new VaultStore({
     adapter,
     preferences,
+    wispSources,
     recoveryCheck: (vaultId) => runRecoveryCheck(adapter, vaultId),
   });
   const call: CommandCall = (command, args = {}) => adapter.call(command, args);
@@ -128,6 +135,7 @@ function start(container: HTMLElement): void {
     window: safeWindow(controls),
     fold,
     call,
+    wispSources,
   };
   createRoot(container).render(<App services={services} />);
   offerMeasurements();

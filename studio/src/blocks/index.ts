@@ -6,5 +6,7 @@ import "./chart";
 import "./code";
 import "./math";
 import "./media";
+import "./quarry";
 import "./table";
 import "./toc";
+import "../wisp/surfaces/block";

@@ -11,7 +11,7 @@ import { SurfaceFrame } from "../editor/toolbar/surface-frame";
 import { reviewTexts } from "../review/messages";
 import type { ReviewMap, ReviewStore } from "../review/review-store";
 import { PagePlaceholder } from "../shell/page-placeholder";
-import { useEditing, useVault } from "../shell/providers";
+import { useEditing, useServices, useVault } from "../shell/providers";
 import type { TabEntry } from "../shell/shell-state";
 import { useStore } from "../shell/use-store";
 import { tryParseLocator } from "../vault/locator";
@@ -64,9 +64,13 @@ function DocumentTabFor({
   return <DocumentView model={model} title={title} />;
 }
 
-/** What the writing surface may use of the program: media read from and opened in the Vault. */
+/**
+ * What the writing surface may use of the program: media read from and opened in the Vault, and
+ * Wisp conversations and Quarry sessions (loaded the first time a document holds their block).
+ */
 function useSurfaceHost(model: DocumentModel): SurfaceHost {
   const vault = useVault();
+  const services = useServices();
   return useMemo(() => {
     const openVaultId = () => {
       const phase = vault.getSnapshot().vault;
@@ -89,8 +93,14 @@ function useSurfaceHost(model: DocumentModel): SurfaceHost {
             ? null
             : (vault.getSnapshot().operationMessage ?? entryTexts.openFailed),
       }),
+      renderWisp: (context) =>
+        import("../wisp/surfaces/block/wisp-block").then((wisp) => wisp.renderWispBlock(context)),
+      renderQuarry: (context) =>
+        import("../quarry/quarry-block").then((quarry) =>
+          quarry.renderQuarryBlockWith(context, services.call),
+        ),
     };
-  }, [vault, model]);
+  }, [vault, model, services]);
 }
 
 function EditorHost({ buffer, surfaceHost }: { buffer: EditorBuffer; surfaceHost: SurfaceHost }) {
@@ -193,7 +203,13 @@ function DocumentView({ model, title }: { model: DocumentModel; title: string })
         </Suspense>
       ) : snapshot.phase === "ready" || snapshot.phase === "unstored" ? (
         <>
-          <SurfaceFrame buffer={snapshot.buffer}>
+          <SurfaceFrame
+            buffer={snapshot.buffer}
+            handoverFrom={{
+              title,
+              ...(snapshot.locator !== undefined ? { locator: snapshot.locator } : {}),
+            }}
+          >
             <EditorHost buffer={snapshot.buffer} surfaceHost={surfaceHost} />
           </SurfaceFrame>
           <ReferencesPanel editor={snapshot.buffer} />

@@ -33,3 +33,43 @@ export const mermaidTexts = {
   notDisplayed: "The diagram could not be displayed.",
   renderedAlt: "Rendered Mermaid diagram",
 } as const;
+
+export const sqlTexts = {
+  tooLarge: "Code exceeds the execution size limit.",
+  tooManyColumns: "Results are limited to 24 columns.",
+  tooManyRows: "Results are limited to 200 rows. Add a LIMIT clause to the query.",
+  outputLimit: "Query output exceeded the output limit. Select fewer rows or smaller values.",
+  noRows: "Completed in a fresh in-memory database. No rows returned.",
+} as const;
+
+export const javascriptTexts = {
+  noStart: "The local JavaScript sandbox could not start.",
+  memoryLimit: "The sandbox could not establish its memory limit.",
+  executionLimit: "Run stopped after reaching the execution limit.",
+  promisePending: "This promise did not finish. The sandbox has no network or timers.",
+  couldNotComplete: "The sandbox could not complete this code.",
+  noOutput: "Run completed without output.",
+  shortenedNote: "Output shortened to fit the sandbox limit.",
+  shortenedLine: "[Output shortened to fit the sandbox limit.]",
+  circular: "[Circular]",
+  limitMarker: "[Output limit]",
+} as const;
+
+export const typescriptTexts = {
+  noStart: "The local TypeScript sandbox could not start.",
+} as const;
+
+export const pythonTexts = {
+  cannotStart: "This environment cannot start the isolated Python sandbox.",
+  loadFailed: "The bundled Python runtime could not be loaded. No code was executed.",
+  memoryUnbounded: "The bundled Python memory layout cannot be safely bounded.",
+  stoppedPrefix: "The local Python sandbox stopped: ",
+  initializationFailed: "runtime initialization failed",
+  sourceTooLong: "Code exceeds the 100,000 character limit.",
+  networkUnavailable: "Network access is unavailable in code blocks.",
+  capabilityUnavailable: "This capability is unavailable in code blocks.",
+  truncated: "[output truncated]",
+  noOutput: "Completed. No output.",
+  slowStart: "The local Python runtime took too long to start.",
+  unreadable: "The Python sandbox returned an unreadable result.",
+} as const;

@@ -1,6 +1,6 @@
 // The parts of the Studio a first screen never needs: the editor with everything drawn on it,
-// boards and their page, the outline and the Advanced Toolbar. They load when first shown, so
-// start-up pays only for the shell and the pages; once loaded they stay loaded.
+// boards and their page, the outline, the Advanced Toolbar, Wisp and Quarry. They load when first
+// shown, so start-up pays only for the shell and the pages; once loaded they stay loaded.
 
 import { lazy, Suspense, type ComponentType } from "react";
 
@@ -33,4 +33,16 @@ export const BoardTab = deferred(() =>
 
 export const CanvasLibraryPage = deferred(() =>
   import("../canvas/library/canvas-library-page").then((module) => module.CanvasLibraryPage),
+);
+
+export const WispPage = deferred(() =>
+  import("../wisp/surfaces/wisp-page").then((module) => module.WispPage),
+);
+
+export const WispPanel = deferred(() =>
+  import("../wisp/surfaces/wisp-panel").then((module) => module.WispPanel),
+);
+
+export const QuarryPage = deferred(() =>
+  import("../quarry/quarry-page").then((module) => module.QuarryPage),
 );

@@ -1,7 +1,7 @@
 // The panes of the main layout, side by side. Each shows its active tab's page; Alt+Left and
 // Alt+Right move back and forward in that tab's history.
 
-import { BoardTab, CanvasLibraryPage, DocumentTab } from "./deferred-parts";
+import { BoardTab, CanvasLibraryPage, DocumentTab, QuarryPage, WispPage } from "./deferred-parts";
 import { HistoryPage } from "../pages/history-page";
 import { HomePage } from "../pages/home-page";
 import { LibraryPage } from "../pages/library-page";
@@ -30,6 +30,10 @@ function PageOf({ entry }: { entry: TabEntry }) {
       return <BoardTab entry={entry} />;
     case "canvas-home":
       return <CanvasLibraryPage />;
+    case "quarry":
+      return <QuarryPage />;
+    case "wisp":
+      return <WispPage />;
     default:
       return <PagePlaceholder entry={entry} />;
   }

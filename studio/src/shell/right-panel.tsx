@@ -1,7 +1,7 @@
 // The contextual panel on the right: a feature selector and, until the features arrive, what
 // each of them will do here.
 
-import { AdvancedToolbar } from "./deferred-parts";
+import { AdvancedToolbar, QuarryPage, WispPanel } from "./deferred-parts";
 import { Icon } from "./icons";
 import { rightPanelTexts } from "./messages";
 import { useShell } from "./providers";
@@ -50,6 +50,10 @@ export function RightPanel({ overlay }: { overlay: boolean }) {
       <div className="panel__body">
         {feature === "toolbar" ? (
           <AdvancedToolbar />
+        ) : feature === "quarry" ? (
+          <QuarryPage />
+        ) : feature === "wisp" ? (
+          <WispPanel />
         ) : (
           <p className="panel__placeholder">{rightPanelTexts.placeholders[feature]}</p>
         )}

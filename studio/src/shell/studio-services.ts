@@ -3,6 +3,7 @@
 // of text to Wisp, the editing sessions. Each is handed what it needs explicitly.
 
 import type { EditingSessions } from "../editing/editing-services";
+import type { DeferredSources } from "../wisp/surfaces/deferred-sources";
 import type { VaultStore } from "../vault/vault-store";
 import type { AppearanceStore } from "./appearance-store";
 import type { AccountState, CommandCall, UpdateService } from "./native-services";
@@ -15,6 +16,19 @@ import type { SafeWindow } from "./window-controls";
 export interface HandoverItem {
   readonly text: string;
   readonly sourceLocator?: string;
+  /** Where the text was selected, so Wisp can name the excerpt and tell which version it is of. */
+  readonly origin?: HandoverOrigin;
+}
+
+/** A selection's place: its document, the document's revision, offsets and 1-based lines. */
+export interface HandoverOrigin {
+  readonly documentName: string;
+  readonly documentId: string;
+  readonly revision: number;
+  readonly from: number;
+  readonly to: number;
+  readonly fromLine: number;
+  readonly toLine: number;
 }
 
 export class WispHandover extends Observable<HandoverItem | null> {
@@ -46,4 +60,6 @@ export interface StudioServices {
   readonly window: SafeWindow;
   readonly fold: StudioFold;
   readonly call: CommandCall;
+  /** What Wisp's source registry is told from the Vault's scans; absent where Wisp has no sources. */
+  readonly wispSources?: DeferredSources;
 }

@@ -254,6 +254,7 @@ export class VaultEntries {
         failOperation(context, vaultId, error, entryTexts.changeFailed);
         return false;
       }
+      context.wispSources?.dropped?.(formatLocator(vaultId, path));
       this.contents.invalidateScans();
       if (context.isOpen(vaultId)) void this.contents.scan();
       return true;

@@ -74,6 +74,8 @@ export interface VaultWorkspace {
 export interface WispSources {
   existingMarkdown(vaultId: string, locators: readonly string[]): void;
   relocate(fromLocator: string, toLocator: string): void;
+  /** An entry went to the trash; its documents stop being sources at once. */
+  dropped?(locator: string): void;
 }
 
 export type NamedCreation =

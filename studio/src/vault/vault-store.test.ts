@@ -336,6 +336,24 @@ describe("scanning", () => {
     expect(contents.status === "ready" && contents.scan.truncated).toBe(true);
   });
 
+  it("tells Wisp about a trashed entry only once the trash succeeded", async () => {
+    const dropped: string[] = [];
+    const wisp: WispSources = {
+      existingMarkdown() {},
+      relocate() {},
+      dropped: (locator) => dropped.push(locator),
+    };
+    const { store, transport } = await openedStore({ wisp });
+    transport.on("vault_trash_entry", () => {
+      throw { code: "permission_denied", detail: "no" };
+    });
+    expect(await store.trash("notes/a.md")).toBe(false);
+    expect(dropped).toEqual([]);
+    transport.on("vault_trash_entry", () => null);
+    expect(await store.trash("notes")).toBe(true);
+    expect(dropped).toEqual(["id-Notes:notes"]);
+  });
+
   it("shows a failed scan", async () => {
     const { store, transport } = await openedStore();
     transport.on("vault_scan", () => {

@@ -20,13 +20,18 @@ const runButton = (dom: HTMLElement) => dom.querySelector<HTMLButtonElement>(".c
 
 describe("the code block's run control", () => {
   it.each([
-    ["a language without a runtime in this build", "```python\nprint(1)\n```"],
     ["a language that is only edited", "```rust\nfn main() {}\n```"],
     ["plain text", "```\nsome text\n```"],
   ])("shows no Run button for %s", (_name, source) => {
     const { dom } = renderCodeBlock(context(source));
     expect(runButton(dom)).toBeNull();
     expect(dom.querySelector(".code-block__code")?.textContent).toBe(source.split("\n")[1]);
+  });
+
+  it("offers Run for Python, titled for an isolated environment", () => {
+    const run = runButton(renderCodeBlock(context("```py\nprint(1)\n```")).dom);
+    expect(run?.textContent).toBe("Run");
+    expect(run?.title).toBe(runTitles.isolated);
   });
 
   it("offers Run for a diagram in an editable view, titled for diagrams, disabled when blank", () => {

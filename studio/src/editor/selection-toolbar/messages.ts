@@ -9,4 +9,5 @@ export const selectionToolbarTexts = {
   ask: "Ask",
   askPrivate: "Open assistance. Private content stays excluded.",
   askWithoutText: "Open assistance without attaching document text",
+  askWithSelection: "Ask Wisp about the selected text",
 } as const;

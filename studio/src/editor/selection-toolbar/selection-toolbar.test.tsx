@@ -25,13 +25,17 @@ afterEach(() => {
   document.body.replaceChildren();
 });
 
-function mount(text: string) {
+function mount(text: string, handsOver = false) {
   const s = testSurface(text, keymap.of(defaultKeymap));
   surface = s;
   let asked = 0;
   const host = document.body.appendChild(document.createElement("div"));
   root = createRoot(host);
-  act(() => root!.render(<SelectionToolbar documentId={s.id} onAsk={() => (asked += 1)} />));
+  act(() =>
+    root!.render(
+      <SelectionToolbar documentId={s.id} handsOver={handsOver} onAsk={() => (asked += 1)} />,
+    ),
+  );
   return { s, asked: () => asked };
 }
 
@@ -115,5 +119,16 @@ describe("the selection toolbar", () => {
     act(() => action(texts.ask).click());
     expect(asked()).toBe(1);
     expect(s.view.state.doc.toString()).toBe(before);
+  });
+
+  it.each([
+    ["open text", 0, 4, texts.askWithSelection, "true"],
+    ["text touching Private writing", 0, 15, texts.askPrivate, "false"],
+  ])("where Ask hands selections over, says whether %s goes along", (_n, from, to, title, goes) => {
+    const { start, end } = privacyMarkers;
+    const { s } = mount(`Open ${start}secret${end} text`, true);
+    select(s, from, to);
+    expect(action(texts.ask).title).toBe(title);
+    expect(action(texts.ask).dataset.handsOver).toBe(goes);
   });
 });

@@ -60,6 +60,7 @@ function Action({
   icon: Icon,
   showLabel = false,
   disabledReason = null,
+  handsOver,
   onRun,
 }: {
   label: string;
@@ -67,6 +68,8 @@ function Action({
   icon: LucideIcon;
   showLabel?: boolean;
   disabledReason?: string | null;
+  /** For Ask: whether the selection goes along to Wisp. */
+  handsOver?: boolean;
   onRun: () => void;
 }) {
   const disabled = disabledReason !== null;
@@ -76,6 +79,7 @@ function Action({
       className="selection-toolbar__button"
       aria-label={showLabel ? undefined : label}
       aria-disabled={disabled || undefined}
+      data-hands-over={handsOver === undefined ? undefined : String(handsOver)}
       title={disabledReason ?? title ?? label}
       onMouseDown={(event) => event.preventDefault()}
       onClick={() => {
@@ -90,10 +94,13 @@ function Action({
 
 export function SelectionToolbar({
   documentId,
+  handsOver = false,
   onAsk,
 }: {
   documentId: string;
-  /** Opens Wisp beside the document; this build hands it no text. */
+  /** True when Ask hands a selection without Private text to Wisp as a source. */
+  handsOver?: boolean;
+  /** Opens Wisp beside the document (with the selection, where it may be handed over). */
   onAsk: () => void;
 }) {
   const view = useSurfaceView(documentId);
@@ -122,9 +129,12 @@ export function SelectionToolbar({
 
   if (view === undefined || target === null) return null;
 
-  const askTitle = rangeTouchesPrivate(view.state, target.from, target.to)
+  const touchesPrivate = rangeTouchesPrivate(view.state, target.from, target.to);
+  const askTitle = touchesPrivate
     ? texts.askPrivate
-    : texts.askWithoutText;
+    : handsOver
+      ? texts.askWithSelection
+      : texts.askWithoutText;
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key !== "Escape") return;
     event.preventDefault();
@@ -155,7 +165,14 @@ export function SelectionToolbar({
           />
         );
       })}
-      <Action label={texts.ask} title={askTitle} icon={Sparkles} showLabel onRun={onAsk} />
+      <Action
+        label={texts.ask}
+        title={askTitle}
+        icon={Sparkles}
+        showLabel
+        handsOver={handsOver && !touchesPrivate}
+        onRun={onAsk}
+      />
     </div>
   );
 }

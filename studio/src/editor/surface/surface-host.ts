@@ -3,6 +3,7 @@
 // that need it say where they can be opened instead.
 
 import { StateEffect, StateField } from "@codemirror/state";
+import type { BlockRenderContext, RenderedBlock } from "./block-kinds";
 
 /** A Vault file made viewable: a temporary object address the caller releases. */
 export type MediaResolution =
@@ -29,10 +30,10 @@ export interface SurfaceHost {
   readonly openMedia?: (target: string) => Promise<MediaOpening>;
   /** Draws a Canvas overview block. */
   readonly renderCanvasOverview?: (source: string) => HTMLElement;
-  /** Draws a Wisp block. */
-  readonly renderWisp?: (source: string) => HTMLElement;
-  /** Draws a Quarry block. */
-  readonly renderQuarry?: (source: string) => HTMLElement;
+  /** Draws a Wisp block in an editable view; it writes its thread back through the context. */
+  readonly renderWisp?: (context: BlockRenderContext) => RenderedBlock | Promise<RenderedBlock>;
+  /** Draws a Quarry block in an editable view; it writes itself back through the context. */
+  readonly renderQuarry?: (context: BlockRenderContext) => RenderedBlock | Promise<RenderedBlock>;
 }
 
 /** The services a block kind may need from its host. */

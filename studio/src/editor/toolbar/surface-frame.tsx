@@ -2,7 +2,7 @@
 // find dialog and the selection toolbar. The editor itself is the child.
 
 import type { ReactNode } from "react";
-import { useShell } from "../../shell/providers";
+import { useHandover, useShell } from "../../shell/providers";
 import { useStore } from "../../shell/use-store";
 import { usePublishedCaretSettings } from "../caret/use-caret-settings";
 import type { EditorBuffer } from "../editor-buffer";
@@ -10,12 +10,45 @@ import { FindDialog } from "../find/find-dialog";
 import { SelectionToolbar } from "../selection-toolbar/selection-toolbar";
 import { EditorToolbar } from "./editor-toolbar";
 
-export function SurfaceFrame({ buffer, children }: { buffer: EditorBuffer; children: ReactNode }) {
+/** The document a selection handed to Wisp comes from. */
+export interface HandoverDocument {
+  readonly title: string;
+  readonly locator?: string;
+}
+
+export function SurfaceFrame({
+  buffer,
+  handoverFrom,
+  children,
+}: {
+  buffer: EditorBuffer;
+  /** Present where the selection may be handed to Wisp; Ask then attaches it. */
+  handoverFrom?: HandoverDocument;
+  children: ReactNode;
+}) {
   usePublishedCaretSettings();
   const shell = useShell();
+  const handover = useHandover();
   const totalFocus = useStore(shell).state.focusMode === "total";
-  // Wisp takes no hand-over of text in this build: Ask only opens it beside the document.
+  // Ask opens Wisp beside the document; a selection without Private text goes along as a source.
   const openAssistance = () => {
+    const selection = handoverFrom === undefined ? null : buffer.surface.selectionSnapshot();
+    if (selection !== null && handoverFrom !== undefined) {
+      const { text, documentId, revision, from, to, fromLine, toLine } = selection;
+      handover.offer({
+        text,
+        ...(handoverFrom.locator !== undefined ? { sourceLocator: handoverFrom.locator } : {}),
+        origin: {
+          documentName: handoverFrom.title,
+          documentId,
+          revision,
+          from,
+          to,
+          fromLine,
+          toLine,
+        },
+      });
+    }
     shell.setRightPanelFeature("wisp");
     shell.setRightPanelOpen(true);
   };
@@ -29,7 +62,11 @@ export function SurfaceFrame({ buffer, children }: { buffer: EditorBuffer; child
       <div className="surface-frame__body">
         {children}
         <FindDialog documentId={buffer.id} />
-        <SelectionToolbar documentId={buffer.id} onAsk={openAssistance} />
+        <SelectionToolbar
+          documentId={buffer.id}
+          handsOver={handoverFrom !== undefined}
+          onAsk={openAssistance}
+        />
       </div>
     </div>
   );
