@@ -35,7 +35,10 @@ export function isApplePlatform(): boolean {
   return typeof navigator !== "undefined" && /Mac|iPhone|iPad/.test(navigator.platform);
 }
 
-/** "Mod-Alt-1" drawn as "Ctrl+Alt+1", or on Apple systems as "⌘⌥1". */
+/**
+ * "Mod-Alt-1" drawn as "Ctrl+Alt+1", or on Apple systems as the Command and Option symbols
+ * followed by "1".
+ */
 export function shortcutLabel(shortcut: string, apple: boolean = isApplePlatform()): string {
   // The key itself may be "-", so the last part is whatever follows the last modifier.
   const parts = shortcut.split(/-(?=.)/);

@@ -5,7 +5,7 @@ import { shufflePoolLimit } from "./catalogue-client";
 
 export type RandomSource = () => number;
 
-/** Where the pool starts: a random offset in 0..max(0, total − pool size). */
+/** Where the pool starts: a random offset in 0..max(0, total - pool size). */
 export function shuffleOffset(total: number, random: RandomSource = Math.random): number {
   const last = Math.max(0, Math.floor(total) - shufflePoolLimit);
   return Math.min(last, Math.floor(random() * (last + 1)));
