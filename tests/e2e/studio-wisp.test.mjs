@@ -230,6 +230,23 @@ async function openDocument(app, vaultId, path) {
   return tab;
 }
 
+/** What the page and the disk hold when a block's thread did not reach the file. */
+async function blockDiagnosis(app, tab, file) {
+  const page = await app
+    .execute(
+      `const tab = document.querySelector(arguments[0]);
+       const block = tab?.querySelector('.block-frame[data-kind="wisp"]');
+       return {
+         saveState: tab?.dataset.saveState,
+         notices: [...(block?.querySelectorAll("[data-notice]") ?? [])].map((n) => n.textContent),
+         turns: [...(block?.querySelectorAll(".wisp-turn") ?? [])].map((t) => t.dataset.state),
+       };`,
+      tab,
+    )
+    .catch((error) => ({ unreadable: error.message }));
+  return `page: ${JSON.stringify(page)}\nfile:\n${readFileSync(file, "utf8")}`;
+}
+
 test("a Wisp block keeps its thread through saving and reopening", testLimit, async (t) => {
   const place = persistentFolder(t);
   const app = await place.start();
@@ -251,6 +268,8 @@ test("a Wisp block keeps its thread through saving and reopening", testLimit, as
     const saved = await waitFor("the finished thread in the saved file", () => {
       const json = blockJson(file);
       return json?.thread?.turns?.[1]?.outcome === "complete" ? json : undefined;
+    }).catch(async (error) => {
+      throw new Error(`${error.message}\n${await blockDiagnosis(app, tab, file)}`);
     });
     assert.equal(saved.label, "Planning");
     assert.deepEqual(saved.thread.turns[1].lines, shownLines);
@@ -258,7 +277,9 @@ test("a Wisp block keeps its thread through saving and reopening", testLimit, as
   });
 
   await t.test("shows the thread again after the document is closed and reopened", async () => {
-    await waitForSelector(app, `${tab}[data-save-state="clean"]`);
+    await waitForSelector(app, `${tab}[data-save-state="clean"]`).catch(async (error) => {
+      throw new Error(`${error.message}\n${await blockDiagnosis(app, tab, file)}`);
+    });
     await click(app, `.tab__close[aria-label="Close plans"]`);
     await waitForGone(app, tab);
     tab = await openDocument(app, vaultId, "plans.md");
