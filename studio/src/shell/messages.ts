@@ -86,18 +86,15 @@ export const rightPanelTexts = {
     quarry: "Quarry",
   },
   placeholders: {
-    wisp: "Wisp is not in this panel yet. Open it from the rail when it arrives in the Studio.",
-    toolbar: "The Advanced Toolbar is not in this panel yet. It arrives with the Editor.",
     history:
       "History is not in this panel yet. Open it from the rail to see the studio's activity.",
-    quarry: "Quarry is not in this panel yet. Open it from the rail.",
   },
   accompany: (document: string) => `It will accompany ${document}.`,
   close: "Close the contextual panel",
   open: "Open the contextual panel",
 } as const;
 
-/** What each page says until it is part of the Studio. */
+/** What a document or board tab says where the Studio runs without the program's core. */
 export const pagePlaceholders: Record<string, { title: string; body: string }> = {
   editor: {
     title: "Editor",
@@ -106,18 +103,6 @@ export const pagePlaceholders: Record<string, { title: string; body: string }> =
   canvas: {
     title: "Canvas",
     body: "Canvas boards do not open in this build of the Studio yet. Your boards are untouched in your Vault.",
-  },
-  "canvas-home": {
-    title: "Canvas",
-    body: "Your Canvas boards will be listed here. This build of the Studio does not show them yet.",
-  },
-  wisp: {
-    title: "Wisp",
-    body: "Wisp conversations are not in this build of the Studio yet.",
-  },
-  quarry: {
-    title: "Quarry",
-    body: "Quarry is not in this build of the Studio yet.",
   },
 };
 
