@@ -18,9 +18,10 @@ import { tryParseLocator } from "../vault/locator";
 import { entryTexts } from "../vault/messages";
 import type { DocumentModel } from "./document-model";
 import { lastEditedText } from "./document-stats";
-import type { DocumentWorkspace } from "./document-workspace";
 import { tabTexts } from "./messages";
 import { actionLabels, statusLine, type StatusAction } from "./status-line";
+import { TabModelView } from "./tab-model-view";
+import { TabOpening, TabStatus } from "./tab-status";
 
 // The block kinds load when the first document is shown rather than with the Studio's start-up
 // script; a surface drawn before they arrive draws its blocks again when they register.
@@ -41,27 +42,14 @@ export function DocumentTab({ entry }: { entry: TabEntry }) {
   if (surface === undefined || entry.resourceId === undefined)
     return <PagePlaceholder entry={entry} />;
   return (
-    <DocumentTabFor
-      documents={surface.documents}
+    <TabModelView
+      models={surface.documents}
       resourceId={entry.resourceId}
       title={entry.title}
+      openingText={tabTexts.opening}
+      View={DocumentView}
     />
   );
-}
-
-function DocumentTabFor({
-  documents,
-  resourceId,
-  title,
-}: {
-  documents: DocumentWorkspace;
-  resourceId: string;
-  title: string;
-}) {
-  useStore(documents);
-  const model = documents.model(resourceId);
-  if (model === undefined) return <p role="status">{tabTexts.opening}</p>;
-  return <DocumentView model={model} title={title} />;
 }
 
 /**
@@ -143,54 +131,24 @@ function DocumentView({ model, title }: { model: DocumentModel; title: string })
           {lastEditedText(snapshot.lastEditedAt, snapshot.status?.isDirty ?? false)}
         </span>
       </header>
-      {snapshot.phase === "unstored" && vault.phase !== "open" ? (
-        <p className="notice document-tab__notice" role="note">
-          {tabTexts.inMemory}
-        </p>
-      ) : null}
-      {line !== null ? (
-        <div
-          className="document-status-line"
-          role="status"
-          aria-label={tabTexts.statusLabel}
-          data-kind={line.kind}
-        >
-          <p className="document-status-line__text">{line.text}</p>
-          {line.protectionNote !== null ? (
-            <p className="document-status-line__protection">{line.protectionNote}</p>
-          ) : null}
-          {line.actions.length > 0 ? (
-            <div className="document-status-line__actions">
-              {line.actions.map((action) => (
-                <button
-                  key={action}
-                  type="button"
-                  className="button"
-                  disabled={snapshot.busy || review !== undefined}
-                  onClick={() => act(action)}
-                >
-                  {actionLabels[action]}
-                </button>
-              ))}
-            </div>
-          ) : null}
-        </div>
-      ) : null}
-      {snapshot.notice !== null ? (
-        <p className="notice document-tab__notice" role="alert">
-          {snapshot.notice}
-        </p>
-      ) : null}
-      {snapshot.phase === "opening" ? (
-        <p className="document-tab__opening" role="status">
-          {tabTexts.opening}
-        </p>
-      ) : null}
-      {snapshot.phase === "failed" ? (
-        <p className="notice document-tab__notice" role="alert">
-          {snapshot.openError}
-        </p>
-      ) : null}
+      <TabStatus
+        block="document-tab"
+        inMemoryNote={
+          snapshot.phase === "unstored" && vault.phase !== "open" ? tabTexts.inMemory : null
+        }
+        statusLabel={tabTexts.statusLabel}
+        line={line}
+        actionLabels={actionLabels}
+        actionsDisabled={snapshot.busy || review !== undefined}
+        onAction={act}
+        notice={snapshot.notice}
+      />
+      <TabOpening
+        block="document-tab"
+        phase={snapshot.phase}
+        openingText={tabTexts.opening}
+        openError={snapshot.openError}
+      />
       {review !== undefined ? (
         <Suspense
           fallback={

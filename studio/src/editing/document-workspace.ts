@@ -1,13 +1,10 @@
-// The documents the window's tabs show, one model per buffer key. Models appear when a tab shows
-// a document and go when no tab history refers to it any more (the consent step came first).
-// Each registers with the consent step under its buffer key and the ids of the tabs showing it,
-// and follows its tabs when they are retargeted after a rename or move. Untitled drafts typed
-// while no Vault was open are stored as soon as one opens.
+// The documents the window's tabs show, one model per buffer key (kept in line with the tabs and
+// the consent step by the tab models). Untitled drafts typed while no Vault was open are stored
+// as soon as one opens; recovery copies are restored into a fresh tab through the consent step.
 
 import { Observable } from "../shell/observable";
 import type { ShellStore } from "../shell/shell-store";
-import { activeTab, allTabs, currentEntry, type TabEntry } from "../shell/shell-state";
-import { referencedDocuments } from "../shell/tabs";
+import type { TabEntry } from "../shell/shell-state";
 import { parseLocator, titleForPath } from "../vault/locator";
 import { consentTitles } from "../vault/messages";
 import type { VaultStore } from "../vault/vault-store";
@@ -16,6 +13,8 @@ import type { ConsentCoordinatorStore } from "./consent-coordinator";
 import { DocumentModel } from "./document-model";
 import type { Scheduler } from "./save-types";
 import type { SessionRegistry } from "./session-registry";
+import { TabModels } from "./tab-models";
+import { tabSessionHost } from "./tab-session-host";
 
 export const documentKind = "editor";
 
@@ -30,25 +29,23 @@ export interface DocumentWorkspaceOptions {
   readonly activeOtherLocator?: () => string | undefined;
 }
 
-function isDocumentEntry(entry: TabEntry): entry is TabEntry & { resourceId: string } {
-  return entry.kind === documentKind && entry.resourceId !== undefined;
-}
-
 export class DocumentWorkspace extends Observable<number> {
   private readonly options: DocumentWorkspaceOptions;
-  private readonly models = new Map<string, DocumentModel>();
+  private readonly models: TabModels<DocumentModel>;
   private readonly staged = new Map<string, string>();
-  private readonly registrations = new Map<string, { model: DocumentModel; undo: () => void }>();
   private version = 0;
-  private vaultId: string | null;
 
   constructor(options: DocumentWorkspaceOptions) {
     super(0);
     this.options = options;
-    this.vaultId = this.openVaultId();
+    this.models = new TabModels({
+      ...options,
+      kind: documentKind,
+      create: (resourceId, entry) => this.create(resourceId, entry),
+    });
     this.sync();
     options.shell.subscribe(() => this.sync());
-    options.vault.subscribe(() => this.followVault());
+    options.vault.subscribe(() => this.models.followVault());
   }
 
   model(resourceId: string): DocumentModel | undefined {
@@ -63,43 +60,24 @@ export class DocumentWorkspace extends Observable<number> {
 
   /** The model of the active tab's document, if it shows one. */
   activeModel(): DocumentModel | undefined {
-    const tab = activeTab(this.options.shell.state);
-    const entry = tab === undefined ? undefined : currentEntry(tab);
-    return entry !== undefined && isDocumentEntry(entry)
-      ? this.models.get(entry.resourceId)
-      : undefined;
-  }
-
-  private openVaultId(): string | null {
-    const vault = this.options.vault.getSnapshot().vault;
-    return vault.phase === "open" ? vault.descriptor.vaultId : null;
+    return this.models.active();
   }
 
   private create(resourceId: string, entry: TabEntry): DocumentModel {
-    const { shell, vault, adapter, registry, consent, scheduler } = this.options;
     const model: DocumentModel = new DocumentModel(
       {
-        registry,
-        scheduler,
-        openVaultId: () => this.openVaultId(),
-        createDocument: (vaultId, path, contents) =>
-          adapter.createDocument(vaultId, path, contents),
-        defaultFolder: () => vault.newEntryFolder(),
-        rememberWorkingFolder: (vaultId, folder) => vault.noteWorkingFolder(vaultId, folder),
-        rescan: () => void vault.scan(),
-        promote: (locator, title) => {
-          for (const tab of allTabs(shell.state)) {
-            if (currentEntry(tab).resourceId === resourceId)
-              shell.promoteDraftTab(tab.id, locator, title);
-          }
-        },
+        ...tabSessionHost(
+          this.options,
+          resourceId,
+          () => this.models.openVaultId(),
+          () => this.activeModel() === model,
+        ),
+        scheduler: this.options.scheduler,
         consumeRestore: (locator) => {
           const text = this.staged.get(locator);
           this.staged.delete(locator);
           return text;
         },
-        edited: () => consent.changed(resourceId),
-        isActive: () => this.activeModel() === model,
       },
       { locator: entry.locator, draftFolder: entry.draftFolder },
     );
@@ -107,70 +85,10 @@ export class DocumentWorkspace extends Observable<number> {
   }
 
   private sync(): void {
-    const state = this.options.shell.state;
-    let changed = false;
-    const locators = new Map<string, string>();
-    for (const tab of allTabs(state)) {
-      for (const entry of tab.history) {
-        if (
-          isDocumentEntry(entry) &&
-          entry.locator !== undefined &&
-          !locators.has(entry.resourceId)
-        )
-          locators.set(entry.resourceId, entry.locator);
-      }
-      const entry = currentEntry(tab);
-      if (isDocumentEntry(entry) && !this.models.has(entry.resourceId)) {
-        this.models.set(entry.resourceId, this.create(entry.resourceId, entry));
-        changed = true;
-      }
-    }
-    const referenced = referencedDocuments(state);
-    for (const [resourceId, model] of [...this.models]) {
-      if (!referenced.has(resourceId)) {
-        this.models.delete(resourceId);
-        void model.dispose();
-        changed = true;
-        continue;
-      }
-      const locator = locators.get(resourceId);
-      if (locator !== undefined && locator !== model.locator) model.retarget(locator);
-    }
-    this.syncRegistrations();
+    const changed = this.models.sync();
     const active = this.activeModel();
-    this.options.registry.activate(
-      active?.locator ?? this.options.activeOtherLocator?.() ?? null,
-    );
+    this.options.registry.activate(active?.locator ?? this.options.activeOtherLocator?.() ?? null);
     if (changed) this.set(++this.version);
-  }
-
-  /** Untitled drafts written while no Vault was open are stored in the Vault that opens. */
-  private followVault(): void {
-    const vaultId = this.openVaultId();
-    if (vaultId === this.vaultId) return;
-    this.vaultId = vaultId;
-    if (vaultId === null) return;
-    for (const model of this.models.values()) void model.storeInOpenVault();
-  }
-
-  /** Every key that can close an editor: its buffer key and the tabs currently showing it. */
-  private syncRegistrations(): void {
-    const wanted = new Map<string, DocumentModel>();
-    for (const [resourceId, model] of this.models) wanted.set(resourceId, model);
-    for (const tab of allTabs(this.options.shell.state)) {
-      const entry = currentEntry(tab);
-      const model = isDocumentEntry(entry) ? this.models.get(entry.resourceId) : undefined;
-      if (model !== undefined) wanted.set(tab.id, model);
-    }
-    for (const [key, registration] of [...this.registrations]) {
-      if (wanted.get(key) === registration.model) continue;
-      registration.undo();
-      this.registrations.delete(key);
-    }
-    for (const [key, model] of wanted) {
-      if (this.registrations.has(key)) continue;
-      this.registrations.set(key, { model, undo: this.options.consent.register(key, model) });
-    }
   }
 
   /**

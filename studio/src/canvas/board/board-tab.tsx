@@ -12,11 +12,12 @@ import { tryParseLocator, formatLocator } from "../../vault/locator";
 import { scanView } from "../../pages/scan-view";
 import { readDocument } from "../../vault/wire";
 import { openEntry } from "../../pages/open-entry";
+import { TabModelView } from "../../editing/tab-model-view";
+import { TabOpening, TabStatus } from "../../editing/tab-status";
 import { boardTexts, editorTexts, readTexts } from "../messages";
 import type { BoardModel } from "./board-model";
 import { boardActionLabels, boardStatusLine, type BoardAction } from "./board-status";
 import { embeddingPolicyFor, type BoardServices, type EmbeddingPolicy } from "./board-services";
-import type { BoardWorkspace } from "./board-workspace";
 import "../canvas.css";
 
 const BoardEditor = lazy(() => import("../editor/board-editor"));
@@ -25,22 +26,15 @@ export function BoardTab({ entry }: { entry: TabEntry }) {
   const surface = useEditing().surface;
   if (surface === undefined || entry.resourceId === undefined)
     return <PagePlaceholder entry={entry} />;
-  return <BoardTabFor boards={surface.boards} resourceId={entry.resourceId} title={entry.title} />;
-}
-
-function BoardTabFor({
-  boards,
-  resourceId,
-  title,
-}: {
-  boards: BoardWorkspace;
-  resourceId: string;
-  title: string;
-}) {
-  useStore(boards);
-  const model = boards.model(resourceId);
-  if (model === undefined) return <p role="status">{boardTexts.opening}</p>;
-  return <BoardView model={model} title={title} />;
+  return (
+    <TabModelView
+      models={surface.boards}
+      resourceId={entry.resourceId}
+      title={entry.title}
+      openingText={boardTexts.opening}
+      View={BoardView}
+    />
+  );
 }
 
 let platformOs: Promise<string | null> | null = null;
@@ -135,44 +129,18 @@ function BoardView({ model, title }: { model: BoardModel; title: string }) {
       data-protection={snapshot.status?.protection ?? ""}
       data-path={locator?.path ?? ""}
     >
-      {snapshot.phase === "unstored" && vault.phase !== "open" ? (
-        <p className="notice board-tab__notice" role="note">
-          {boardTexts.inMemory}
-        </p>
-      ) : null}
-      {line !== null ? (
-        <div
-          className="document-status-line"
-          role="status"
-          aria-label={boardTexts.statusLabel}
-          data-kind={line.kind}
-        >
-          <p className="document-status-line__text">{line.text}</p>
-          {line.protectionNote !== null ? (
-            <p className="document-status-line__protection">{line.protectionNote}</p>
-          ) : null}
-          {line.actions.length > 0 ? (
-            <div className="document-status-line__actions">
-              {line.actions.map((action) => (
-                <button
-                  key={action}
-                  type="button"
-                  className="button"
-                  disabled={snapshot.busy}
-                  onClick={() => act(action)}
-                >
-                  {boardActionLabels[action]}
-                </button>
-              ))}
-            </div>
-          ) : null}
-        </div>
-      ) : null}
-      {snapshot.notice !== null ? (
-        <p className="notice board-tab__notice" role="alert">
-          {snapshot.notice}
-        </p>
-      ) : null}
+      <TabStatus
+        block="board-tab"
+        inMemoryNote={
+          snapshot.phase === "unstored" && vault.phase !== "open" ? boardTexts.inMemory : null
+        }
+        statusLabel={boardTexts.statusLabel}
+        line={line}
+        actionLabels={boardActionLabels}
+        actionsDisabled={snapshot.busy}
+        onAction={act}
+        notice={snapshot.notice}
+      />
       {snapshot.warnings.length > 0 ? (
         <details className="board-tab__warnings" open>
           <summary>{readTexts.warningsTitle}</summary>
@@ -183,16 +151,12 @@ function BoardView({ model, title }: { model: BoardModel; title: string }) {
           </ul>
         </details>
       ) : null}
-      {snapshot.phase === "opening" ? (
-        <p className="board-tab__opening" role="status">
-          {boardTexts.opening}
-        </p>
-      ) : null}
-      {snapshot.phase === "failed" ? (
-        <p className="notice board-tab__notice" role="alert">
-          {snapshot.openError}
-        </p>
-      ) : null}
+      <TabOpening
+        block="board-tab"
+        phase={snapshot.phase}
+        openingText={boardTexts.opening}
+        openError={snapshot.openError}
+      />
       {snapshot.phase === "ready" || snapshot.phase === "unstored" ? (
         <Suspense
           fallback={
