@@ -3,16 +3,16 @@
 // Library.
 
 import { FileText, Folder, LayoutDashboard, File } from "lucide-react";
-import { useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
+import { useMemo, useState } from "react";
 import type { LibraryEntry } from "../pages/library-entries";
 import { scanView } from "../pages/scan-view";
-import { Icon } from "../shell/icons";
 import { useShell, useVault } from "../shell/providers";
 import { useStore } from "../shell/use-store";
 import { quickOpenTexts } from "./messages";
 import { openItem } from "./open-match";
 import { quickOpenMatches, type QuickOpenMatch } from "./quick-open-match";
-import { movedPosition, trapTab, useDialogFocus } from "./use-dialog-focus";
+import { SearchDialogFrame } from "./search-dialog-frame";
+import { useResultList } from "./use-result-list";
 import "./search.css";
 
 /** Rows drawn at most; typing more narrows the list. */
@@ -51,9 +51,6 @@ export function QuickOpen({ onClose }: Props) {
   const vaultId = snapshot.vault.phase === "open" ? snapshot.vault.descriptor.vaultId : null;
   const [query, setQuery] = useState("");
   const [active, setActive] = useState(0);
-  const input = useRef<HTMLInputElement>(null);
-  const listId = useId();
-  useDialogFocus(input);
 
   const entries = view.status === "ready" ? view.index.entries : null;
   const recent = vaultId === null ? undefined : snapshot.recency[vaultId];
@@ -77,27 +74,13 @@ export function QuickOpen({ onClose }: Props) {
     }
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-      return;
-    }
-    trapTab(event);
-    const moved = movedPosition(event.key, current, matches.length);
-    if (moved !== null) {
-      event.preventDefault();
-      setActive(moved);
-      document.getElementById(`${listId}-${moved}`)?.scrollIntoView({ block: "nearest" });
-      return;
-    }
-    if (event.key === "Enter" && event.target === input.current) {
-      event.preventDefault();
-      const match = matches[current];
-      if (match !== undefined) open(match);
-    }
-  };
+  const { listId, onKeyDown, combobox, option } = useResultList({
+    items: matches,
+    active: current,
+    setActive,
+    onOpen: open,
+    onClose,
+  });
 
   let note: string | null = null;
   if (vaultId === null) note = quickOpenTexts.noVault;
@@ -105,86 +88,60 @@ export function QuickOpen({ onClose }: Props) {
   else if (query.trim() !== "" && matches.length === 0) note = quickOpenTexts.nothingFound;
 
   return (
-    <div
-      className="modal-backdrop search-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
+    <SearchDialogFrame
+      className="search-dialog search-dialog--quick"
+      label={quickOpenTexts.title}
+      closeLabel={quickOpenTexts.close}
+      onClose={onClose}
+      onKeyDown={onKeyDown}
+      field={
+        <input
+          {...combobox}
+          className="search-dialog__input"
+          type="text"
+          aria-label={quickOpenTexts.inputLabel}
+          placeholder={quickOpenTexts.placeholder}
+          value={query}
+          onChange={(event) => {
+            setQuery(event.target.value);
+            setActive(0);
+          }}
+        />
+      }
     >
+      {note !== null ? (
+        <div className="search-dialog__status" role="status">
+          <p>{note}</p>
+        </div>
+      ) : null}
       <div
-        className="search-dialog search-dialog--quick"
-        role="dialog"
-        aria-modal="true"
-        aria-label={quickOpenTexts.title}
-        onKeyDown={onKeyDown}
+        id={listId}
+        className="search-results"
+        role="listbox"
+        aria-label={quickOpenTexts.results}
       >
-        <div className="search-dialog__bar">
-          <input
-            ref={input}
-            className="search-dialog__input"
-            type="text"
-            role="combobox"
-            aria-label={quickOpenTexts.inputLabel}
-            aria-expanded={matches.length > 0}
-            aria-controls={listId}
-            aria-activedescendant={matches.length > 0 ? `${listId}-${current}` : undefined}
-            placeholder={quickOpenTexts.placeholder}
-            value={query}
-            onChange={(event) => {
-              setQuery(event.target.value);
-              setActive(0);
-            }}
-          />
-          <button
-            type="button"
-            className="icon-button"
-            aria-label={quickOpenTexts.close}
-            title={quickOpenTexts.close}
-            onClick={onClose}
-          >
-            <Icon name="close" />
-          </button>
-        </div>
-        {note !== null ? (
-          <div className="search-dialog__status" role="status">
-            <p>{note}</p>
-          </div>
-        ) : null}
-        <div
-          id={listId}
-          className="search-results"
-          role="listbox"
-          aria-label={quickOpenTexts.results}
-        >
-          {matches.map((match, index) => {
-            const KindIcon = kindIcon(match.item.kind);
-            return (
-              <div
-                key={match.item.path}
-                id={`${listId}-${index}`}
-                className="search-hit quick-open__row"
-                role="option"
-                aria-selected={index === current}
-                data-active={index === current ? "" : undefined}
-                onMouseDown={(event) => event.preventDefault()}
-                onMouseMove={() => setActive(index)}
-                onClick={() => open(match)}
-              >
-                <KindIcon className="search-group__icon" aria-hidden="true" />
-                <span className="quick-open__name">
-                  {highlighted(match.item.name, match.positions)}
-                </span>
-                <span className="search-group__path">
-                  {match.item.kind === "folder" ? quickOpenTexts.folder : match.item.folder || "/"}
-                </span>
-                {match.recent ? (
-                  <span className="quick-open__recent">{quickOpenTexts.recent}</span>
-                ) : null}
-              </div>
-            );
-          })}
-        </div>
+        {matches.map((match, index) => {
+          const KindIcon = kindIcon(match.item.kind);
+          return (
+            <div
+              key={match.item.path}
+              {...option(index, match)}
+              className="search-hit quick-open__row"
+            >
+              <KindIcon className="search-group__icon" aria-hidden="true" />
+              <span className="quick-open__name">
+                {highlighted(match.item.name, match.positions)}
+              </span>
+              <span className="search-group__path">
+                {match.item.kind === "folder" ? quickOpenTexts.folder : match.item.folder || "/"}
+              </span>
+              {match.recent ? (
+                <span className="quick-open__recent">{quickOpenTexts.recent}</span>
+              ) : null}
+            </div>
+          );
+        })}
       </div>
-    </div>
+    </SearchDialogFrame>
   );
 }

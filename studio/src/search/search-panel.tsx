@@ -3,16 +3,16 @@
 // match; progress shows while the index is first read.
 
 import { FileText, LayoutDashboard, Lock, Search } from "lucide-react";
-import { useEffect, useId, useMemo, useRef, useState, type KeyboardEvent } from "react";
-import { Icon } from "../shell/icons";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { useEditing, useServices, useShell, useVault } from "../shell/providers";
 import { useStore } from "../shell/use-store";
 import { searchTexts } from "./messages";
 import { openItem, selectWhenShown } from "./open-match";
 import { searchStatus, searchVault } from "./search-client";
+import { SearchDialogFrame } from "./search-dialog-frame";
 import { groupHits, snippetPieces, type ResultGroup } from "./search-results";
 import type { SearchAnswer, SearchHit, SearchStatus } from "./search-wire";
-import { movedPosition, trapTab, useDialogFocus } from "./use-dialog-focus";
+import { useResultList, type ResultOption } from "./use-result-list";
 import "./search.css";
 
 /** Typing pauses this long before a query is sent, so each keystroke does not cost a search. */
@@ -39,10 +39,7 @@ export function SearchPanel({ onClose }: Props) {
   const [outcome, setOutcome] = useState<Outcome>({ state: "idle" });
   const [status, setStatus] = useState<SearchStatus | null>(null);
   const [active, setActive] = useState(0);
-  const input = useRef<HTMLInputElement>(null);
   const sequence = useRef(0);
-  const listId = useId();
-  useDialogFocus(input);
 
   const revision = status?.revision ?? 0;
   useEffect(() => {
@@ -99,83 +96,44 @@ export function SearchPanel({ onClose }: Props) {
       selectWhenShown(documents, locator, hit, answer.query);
   };
 
-  const onKeyDown = (event: KeyboardEvent<HTMLDivElement>) => {
-    if (event.key === "Escape") {
-      event.preventDefault();
-      event.stopPropagation();
-      onClose();
-      return;
-    }
-    trapTab(event);
-    const moved = movedPosition(event.key, active, hits.length);
-    if (moved !== null) {
-      event.preventDefault();
-      setActive(moved);
-      document.getElementById(`${listId}-${moved}`)?.scrollIntoView({ block: "nearest" });
-      return;
-    }
-    if (event.key === "Enter" && event.target === input.current) {
-      event.preventDefault();
-      const hit = hits[active];
-      if (hit !== undefined) open(hit);
-    }
-  };
+  const { listId, onKeyDown, combobox, option } = useResultList({
+    items: hits,
+    active,
+    setActive,
+    onOpen: open,
+    onClose,
+  });
 
   return (
-    <div
-      className="modal-backdrop search-backdrop"
-      onMouseDown={(event) => {
-        if (event.target === event.currentTarget) onClose();
-      }}
-    >
-      <div
-        className="search-dialog"
-        role="dialog"
-        aria-modal="true"
-        aria-label={searchTexts.title}
-        onKeyDown={onKeyDown}
-      >
-        <div className="search-dialog__bar">
+    <SearchDialogFrame
+      className="search-dialog"
+      label={searchTexts.title}
+      closeLabel={searchTexts.close}
+      onClose={onClose}
+      onKeyDown={onKeyDown}
+      field={
+        <>
           <Search className="search-dialog__glyph" aria-hidden="true" />
           <input
-            ref={input}
+            {...combobox}
             className="search-dialog__input"
             type="search"
-            role="combobox"
             aria-label={searchTexts.inputLabel}
-            aria-expanded={hits.length > 0}
-            aria-controls={listId}
-            aria-activedescendant={hits.length > 0 ? `${listId}-${active}` : undefined}
             placeholder={searchTexts.placeholder}
             value={query}
             disabled={vaultId === null}
             onChange={(event) => setQuery(event.target.value)}
           />
-          <button
-            type="button"
-            className="icon-button"
-            aria-label={searchTexts.close}
-            title={searchTexts.close}
-            onClick={onClose}
-          >
-            <Icon name="close" />
-          </button>
-        </div>
-        <StatusLine vaultId={vaultId} query={query} outcome={outcome} status={status} />
-        <div id={listId} className="search-results" role="listbox" aria-label={searchTexts.results}>
-          {groups.map((group) => (
-            <ResultGroupView
-              key={group.path}
-              group={group}
-              listId={listId}
-              active={active}
-              onOpen={open}
-              onHover={setActive}
-            />
-          ))}
-        </div>
+        </>
+      }
+    >
+      <StatusLine vaultId={vaultId} query={query} outcome={outcome} status={status} />
+      <div id={listId} className="search-results" role="listbox" aria-label={searchTexts.results}>
+        {groups.map((group) => (
+          <ResultGroupView key={group.path} group={group} option={option} />
+        ))}
       </div>
-    </div>
+    </SearchDialogFrame>
   );
 }
 
@@ -219,12 +177,9 @@ function StatusLine(props: {
 
 function ResultGroupView(props: {
   group: ResultGroup;
-  listId: string;
-  active: number;
-  onOpen: (hit: SearchHit) => void;
-  onHover: (position: number) => void;
+  option: (position: number, hit: SearchHit) => ResultOption;
 }) {
-  const { group, listId, active, onOpen, onHover } = props;
+  const { group, option } = props;
   const KindIcon = group.kind === "canvas" ? LayoutDashboard : FileText;
   return (
     <div className="search-group" role="group" aria-label={group.title}>
@@ -234,17 +189,7 @@ function ResultGroupView(props: {
         <span className="search-group__path">{group.path}</span>
       </div>
       {group.matches.map(({ hit, position }) => (
-        <div
-          key={position}
-          id={`${listId}-${position}`}
-          className="search-hit"
-          role="option"
-          aria-selected={position === active}
-          data-active={position === active ? "" : undefined}
-          onMouseDown={(event) => event.preventDefault()}
-          onMouseMove={() => onHover(position)}
-          onClick={() => onOpen(hit)}
-        >
+        <div key={position} {...option(position, hit)} className="search-hit">
           <span className="search-hit__where">
             {hit.field === "name"
               ? searchTexts.inName

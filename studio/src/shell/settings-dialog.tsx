@@ -1,6 +1,6 @@
 // The Settings dialog: a modal with eight sections. Escape closes it and Tab stays inside it.
 
-import { useEffect, useRef, useState, type KeyboardEvent, type ReactNode } from "react";
+import { useEffect, useRef, useState, type ReactNode } from "react";
 import {
   betaStatements,
   disabledSettingsSections,
@@ -23,25 +23,8 @@ import { Icon } from "./icons";
 import { builtInVersion } from "./messages";
 import { readPlatformLine, updateStatusText, type PlatformLine } from "./native-services";
 import { useAppearance, useServices, useShell, useUpdates } from "./providers";
+import { useDialogFocus } from "./use-dialog-focus";
 import { useStore } from "./use-store";
-
-const focusable =
-  'button:not([disabled]), [href], input:not([disabled]), select:not([disabled]), textarea:not([disabled]), [tabindex]:not([tabindex="-1"])';
-
-function trapTab(event: KeyboardEvent<HTMLElement>): void {
-  if (event.key !== "Tab") return;
-  const items = [...event.currentTarget.querySelectorAll<HTMLElement>(focusable)];
-  const first = items[0];
-  const last = items[items.length - 1];
-  if (first === undefined || last === undefined) return;
-  if (event.shiftKey && document.activeElement === first) {
-    event.preventDefault();
-    last.focus();
-  } else if (!event.shiftKey && document.activeElement === last) {
-    event.preventDefault();
-    first.focus();
-  }
-}
 
 function Row({
   label,
@@ -272,12 +255,11 @@ export function SettingsDialog() {
   const [section, setSection] = useState<SettingsSection>("Appearance");
   const [platform, setPlatform] = useState<PlatformLine | null>(null);
   const dialogRef = useRef<HTMLDivElement>(null);
-
-  useEffect(() => {
-    const returnTo = document.activeElement as HTMLElement | null;
-    dialogRef.current?.querySelector<HTMLElement>("[aria-selected='true']")?.focus();
-    return () => returnTo?.focus?.();
-  }, []);
+  const close = () => shell.closeSettings();
+  const onDialogKey = useDialogFocus({
+    first: () => dialogRef.current?.querySelector<HTMLElement>("[aria-selected='true']"),
+    onClose: close,
+  });
 
   useEffect(() => {
     if (section !== "Beta" || platform !== null) return;
@@ -288,7 +270,6 @@ export function SettingsDialog() {
     };
   }, [section, platform, services.call]);
 
-  const close = () => shell.closeSettings();
   const version = platform?.version ?? builtInVersion;
 
   return (
@@ -303,14 +284,7 @@ export function SettingsDialog() {
         role="dialog"
         aria-modal="true"
         aria-labelledby="settings-title"
-        onKeyDown={(event) => {
-          if (event.key === "Escape") {
-            event.stopPropagation();
-            close();
-            return;
-          }
-          trapTab(event);
-        }}
+        onKeyDown={onDialogKey}
       >
         <header className="modal__header">
           <h2 id="settings-title">{settingsTexts.title}</h2>

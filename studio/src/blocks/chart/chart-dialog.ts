@@ -2,6 +2,8 @@
 // the block, so a draft survives the block being drawn again; Tab stays inside the card, Escape
 // cancels, and closing returns the focus to the control that opened it.
 
+import { focusFirst, handleDialogKey, rememberFocus } from "../../shell/dialog-focus";
+
 export interface ChartDialog {
   readonly card: HTMLElement;
   /** The form's fields go here. */
@@ -20,8 +22,6 @@ export interface ChartDialogOptions {
 }
 
 let dialogCount = 0;
-const focusable =
-  "button:not([disabled]), input:not([disabled]), select:not([disabled]), textarea:not([disabled])";
 
 function button(label: string, className: string, onClick: () => void): HTMLButtonElement {
   const element = document.createElement("button");
@@ -54,9 +54,10 @@ export function openChartDialog(options: ChartDialogOptions): ChartDialog {
   problem.hidden = true;
   const actions = document.createElement("div");
   actions.className = "chart-dialog__actions";
+  const giveFocusBack = rememberFocus(options.opener);
   const close = () => {
     backdrop.remove();
-    if (options.opener?.isConnected === true) options.opener.focus();
+    giveFocusBack();
   };
   actions.append(
     button(options.cancelLabel, "chart-dialog__button", close),
@@ -69,23 +70,7 @@ export function openChartDialog(options: ChartDialogOptions): ChartDialog {
   card.addEventListener("keydown", (event) => {
     // Keys typed in the card belong to the card, never to the editor underneath.
     event.stopPropagation();
-    if (event.key === "Escape") {
-      event.preventDefault();
-      close();
-      return;
-    }
-    if (event.key !== "Tab") return;
-    const items = [...card.querySelectorAll<HTMLElement>(focusable)];
-    const first = items[0];
-    const last = items[items.length - 1];
-    if (first === undefined || last === undefined) return;
-    if (event.shiftKey && document.activeElement === first) {
-      event.preventDefault();
-      last.focus();
-    } else if (!event.shiftKey && document.activeElement === last) {
-      event.preventDefault();
-      first.focus();
-    }
+    handleDialogKey(card, event, close);
   });
   document.body.append(backdrop);
   return {
@@ -101,5 +86,5 @@ export function openChartDialog(options: ChartDialogOptions): ChartDialog {
 
 /** Focuses the first field of a freshly built dialog. */
 export function focusFirstField(dialog: ChartDialog): void {
-  dialog.body.querySelector<HTMLElement>(focusable)?.focus();
+  focusFirst(dialog.body);
 }

@@ -1,9 +1,10 @@
 // The small dialog that inserts an image or a file link at the caret. Enter inserts, Escape
 // cancels, and either way the caret goes back to the editor. The checks are insertion-text's.
 
-import { useId, useState, type FormEvent, type KeyboardEvent } from "react";
+import { useId, useState, type FormEvent } from "react";
 import { isEditableView, viewModeField } from "../surface/view-mode";
 import type { SurfaceEditor } from "../references/reference-store";
+import { useDialogFocus } from "../../shell/use-dialog-focus";
 import { useStore } from "../../shell/use-store";
 import { insertionDialogFor } from "./insertion-store";
 import {
@@ -16,23 +17,6 @@ import {
 } from "./insertion-text";
 import { insertionTexts } from "./messages";
 import "./insertion.css";
-
-const focusable = "button:not([disabled]), input:not([disabled])";
-
-function keepTabInside(event: KeyboardEvent<HTMLElement>): void {
-  if (event.key !== "Tab") return;
-  const items = [...event.currentTarget.querySelectorAll<HTMLElement>(focusable)];
-  const first = items[0];
-  const last = items[items.length - 1];
-  if (first === undefined || last === undefined) return;
-  if (event.shiftKey && document.activeElement === first) {
-    event.preventDefault();
-    last.focus();
-  } else if (!event.shiftKey && document.activeElement === last) {
-    event.preventDefault();
-    first.focus();
-  }
-}
 
 export function InsertionDialog({ editor }: { editor: SurfaceEditor }) {
   const store = insertionDialogFor(editor.id);
@@ -63,6 +47,8 @@ function InsertionForm({
   const warningId = `${ids}-warning`;
   const warning = targetWarning(target);
   const title = kind === "image" ? insertionTexts.imageTitle : insertionTexts.fileTitle;
+  // The target field takes the focus on its own, and closing gives the caret to the editor.
+  const onDialogKey = useDialogFocus({ onClose: onDone, giveFocusBack: false });
 
   const submit = (event: FormEvent) => {
     event.preventDefault();
@@ -92,15 +78,7 @@ function InsertionForm({
       role="dialog"
       aria-modal="true"
       aria-labelledby={titleId}
-      onKeyDown={(event) => {
-        if (event.key === "Escape") {
-          event.preventDefault();
-          event.stopPropagation();
-          onDone();
-        } else {
-          keepTabInside(event);
-        }
-      }}
+      onKeyDown={onDialogKey}
     >
       <form className="insertion-dialog__form" onSubmit={submit} noValidate>
         <h2 className="insertion-dialog__title" id={titleId}>
