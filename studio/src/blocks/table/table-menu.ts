@@ -1,5 +1,6 @@
 // A small popup menu for the table widget's header and rows: a button that opens a list of
 // actions, reachable by keyboard (arrows move, Escape closes), closed by a click elsewhere.
+// Beside it, the plain buttons the widget's controls share.
 
 export interface MenuItem {
   readonly label: string;
@@ -92,6 +93,20 @@ export function textButton(className: string, label: string, onClick: () => void
   button.type = "button";
   button.className = className;
   button.textContent = label;
+  button.addEventListener("click", (event) => {
+    event.preventDefault();
+    onClick();
+  });
+  return button;
+}
+
+export function iconButton(className: string, label: string, icon: Element, onClick: () => void) {
+  const button = document.createElement("button");
+  button.type = "button";
+  button.className = className;
+  button.title = label;
+  button.setAttribute("aria-label", label);
+  button.append(icon);
   button.addEventListener("click", (event) => {
     event.preventDefault();
     onClick();
