@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
+#include <tuple>
 
 #include "operations/entries.h"
 #include "operations/relocate.h"
@@ -285,6 +286,115 @@ TEST_F(SearchIndexTest, RefusalsAndPrivateText) {
   auto bad_id = SearchIndex::open(VaultLocation{"../escape", root.path(), data.path()});
   ASSERT_FALSE(bad_id.has_value());
   EXPECT_EQ(bad_id.error().code, VaultErrorCode::PathInvalid);
+}
+
+// Snippets are drawn from a document's text around a match. Private text is the writer's own
+// and shows like any other; the privacy comments around it never do.
+TEST(SearchSnippetTest, PrivacyCommentsNeverShow) {
+  const std::string start(kPrivateStartMarker);
+  const std::string end(kPrivateEndMarker);
+  const std::string long_a(300, 'a');
+  struct Case {
+    const char* name;
+    std::string text;
+    const char* query;
+    std::size_t focus;  // which match the snippet is built around
+    std::string snippet;
+    std::vector<std::string> marked;
+  } cases[] = {
+      {"open text around a span",
+       "open words " + start + "secret diary" + end + " more open",
+       "open",
+       0,
+       "open words secret diary more open",
+       {"open", "open"}},
+      {"a match inside the span",
+       "open words " + start + "secret diary" + end + " more open",
+       "diary",
+       0,
+       "open words secret diary more open",
+       {"diary"}},
+      {"a span over several lines",
+       "before " + start + "secret\nsecret" + end + " after\nnext",
+       "secret",
+       1,
+       "secret after",
+       {"secret"}},
+      {"a span opening the line",
+       start + "secret" + end + " tail",
+       "tail",
+       0,
+       "secret tail",
+       {"tail"}},
+      {"a span never closed",
+       "open " + start + "secret\nmore secret",
+       "more",
+       0,
+       "more secret",
+       {"more"}},
+      {"stray and broken comments",
+       "a " + end + " bbb <!--tavo:private:v9 odd--> ccc",
+       "bbb",
+       0,
+       "a  bbb  ccc",
+       {"bbb"}},
+      {"a Private document",
+       "all secret\nlines " + std::string(kPrivateDocumentMarker),
+       "lines",
+       0,
+       "lines ",
+       {"lines"}},
+      {"a long line, cut around the match with the comments not counted",
+       long_a + " " + start + "secret" + end + " Zürich " + long_a,
+       "zürich",
+       0,
+       "…" + std::string(40, 'a') + " secret Zürich " + std::string(104, 'a') + "…",
+       {"Zürich"}},
+  };
+  for (const Case& c : cases) {
+    const auto comments = privacy_comments(c.text);
+    const auto matches = find_text_matches(c.text, comments, c.query, 20);
+    ASSERT_GT(matches.size(), c.focus) << c.name;
+    const Snippet snippet = make_snippet(c.text, matches[c.focus], matches, comments);
+    EXPECT_EQ(snippet.text, c.snippet) << c.name;
+    std::vector<std::string> marked;
+    for (const ByteRange& range : snippet.ranges)
+      marked.push_back(snippet.text.substr(range.start, range.end - range.start));
+    EXPECT_EQ(marked, c.marked) << c.name;
+  }
+}
+
+TEST(SearchSnippetTest, ThePrivacyCommentsAreNeverMatched) {
+  const std::string text = "words " + std::string(kPrivateStartMarker) + "x" +
+                           std::string(kPrivateEndMarker) + " tavo notes";
+  const auto comments = privacy_comments(text);
+  for (const char* query : {"tavo:private", "private:v1", "-->", "words<!--", "x<!--tavo"})
+    EXPECT_TRUE(find_text_matches(text, comments, query, 20).empty()) << query;
+  const auto tavo = find_text_matches(text, comments, "tavo", 20);
+  ASSERT_EQ(tavo.size(), 1u) << "only the writer's own word";
+  EXPECT_EQ(text.substr(tavo[0].start, tavo[0].end - tavo[0].start), "tavo");
+}
+
+TEST_F(SearchIndexTest, APrivateMatchIsFoundAndMarkedWithoutItsMarkers) {
+  write("diary.md", "Monday notes " + std::string(kPrivateStartMarker) + "the heron secret" +
+                        std::string(kPrivateEndMarker) + " and the open heron\n");
+  write("private.md",
+        "# Whole\n\nheron in a private document\n" + std::string(kPrivateDocumentMarker) + "\n");
+  auto index = open_index();
+  ASSERT_TRUE(index && index->sync_all());
+  auto answer = index->search("heron", 50);
+  ASSERT_TRUE(answer.has_value());
+  ASSERT_EQ(answer->hits.size(), 3u);
+  std::multiset<std::tuple<std::string, bool, std::string>> shown;
+  for (const SearchHit& hit : answer->hits) shown.insert({hit.path, hit.is_private, hit.snippet});
+  const std::string line = "Monday notes the heron secret and the open heron";
+  const std::multiset<std::tuple<std::string, bool, std::string>> expected{
+      {"diary.md", true, line},
+      {"diary.md", false, line},
+      {"private.md", true, "heron in a private document"},
+  };
+  EXPECT_EQ(shown, expected) << "the writer finds Private text, marked Private, without markers";
+  EXPECT_TRUE(paths_found(*index, "tavo:private").empty());
 }
 
 }  // namespace

@@ -485,7 +485,8 @@ Result<SearchAnswer> SearchIndex::search(std::string_view query, std::size_t lim
   for (const Row& row : rows) {
     if (answer.hits.size() >= limit) break;
     const bool board = row.kind == kSearchKindCanvas;
-    const auto matches = find_matches(row.body, text, kMatchesPerDocument);
+    const auto comments = privacy_comments(row.body);
+    const auto matches = find_text_matches(row.body, comments, text, kMatchesPerDocument);
     if (matches.empty()) {
       const std::string name = file_name_of(row.path);
       const auto in_name = find_matches(name, text, kMatchesPerDocument);
@@ -496,7 +497,7 @@ Result<SearchAnswer> SearchIndex::search(std::string_view query, std::size_t lim
     }
     for (const ByteRange& match : matches) {
       if (answer.hits.size() >= limit) break;
-      Snippet snippet = make_snippet(row.body, match, matches);
+      Snippet snippet = make_snippet(row.body, match, matches, comments);
       SearchHit hit{row.path,
                     row.kind,
                     row.title,

@@ -14,6 +14,10 @@ namespace tavo::vault {
 namespace {
 
 constexpr std::string_view kEllipsis = "…";
+// Every privacy comment the editor writes begins so; any other comment beginning so is broken
+// privacy metadata, which is hidden all the same.
+constexpr std::string_view kPrivateCommentPrefix = "<!--tavo:private";
+constexpr std::string_view kCommentEnd = "-->";
 // How much of a line a snippet shows before the match and in all, in bytes; enough for a
 // sentence of context in the results list, small enough to keep answers light.
 constexpr std::size_t kSnippetLead = 48;
@@ -88,6 +92,13 @@ std::size_t boundary_at_or_before(std::string_view text, std::size_t offset) {
   return offset;
 }
 
+bool meets(const ByteRange& a, const ByteRange& b) { return a.start < b.end && b.start < a.end; }
+
+bool meets_any(const std::vector<ByteRange>& ranges, const ByteRange& range) {
+  return std::any_of(ranges.begin(), ranges.end(),
+                     [&](const ByteRange& other) { return meets(other, range); });
+}
+
 }  // namespace
 
 SearchableText markdown_searchable_text(std::string_view path, std::string_view bytes) {
@@ -157,8 +168,42 @@ std::size_t line_of_offset(std::string_view text, std::size_t offset) {
       std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(offset), '\n'));
 }
 
-Snippet make_snippet(std::string_view text, ByteRange focus,
-                     const std::vector<ByteRange>& matches) {
+std::vector<ByteRange> privacy_comments(std::string_view text) {
+  std::vector<ByteRange> comments;
+  for (std::size_t at = text.find(kPrivateCommentPrefix); at != std::string_view::npos;
+       at = text.find(kPrivateCommentPrefix, comments.back().end)) {
+    std::size_t end = text.find(kCommentEnd, at + kPrivateCommentPrefix.size());
+    if (end != std::string_view::npos) {
+      end += kCommentEnd.size();
+    } else {
+      // A comment never closed is broken metadata; its own line is enough to keep it unseen.
+      end = text.find('\n', at);
+      if (end == std::string_view::npos) end = text.size();
+    }
+    comments.push_back({at, end});
+  }
+  return comments;
+}
+
+std::vector<ByteRange> find_text_matches(std::string_view text,
+                                         const std::vector<ByteRange>& comments,
+                                         std::string_view query, std::size_t limit) {
+  if (comments.empty()) return find_matches(text, query, limit);
+  // The comments are blanked out rather than their matches dropped afterwards: the limit then
+  // counts only matches in the writer's words, and nothing matches across a comment. Blanking
+  // keeps every byte in place, so the ranges hold for the text itself.
+  std::string blanked(text);
+  for (const ByteRange& comment : comments)
+    std::fill(blanked.begin() + static_cast<std::ptrdiff_t>(comment.start),
+              blanked.begin() + static_cast<std::ptrdiff_t>(comment.end), '\0');
+  std::vector<ByteRange> matches = find_matches(blanked, query, limit);
+  // Only a query holding NUL characters can still meet a blanked comment.
+  std::erase_if(matches, [&](const ByteRange& match) { return meets_any(comments, match); });
+  return matches;
+}
+
+Snippet make_snippet(std::string_view text, ByteRange focus, const std::vector<ByteRange>& matches,
+                     const std::vector<ByteRange>& comments) {
   std::size_t line_start =
       focus.start == 0 ? std::string_view::npos : text.rfind('\n', focus.start - 1);
   line_start = line_start == std::string_view::npos ? 0 : line_start + 1;
@@ -166,24 +211,57 @@ Snippet make_snippet(std::string_view text, ByteRange focus,
   if (line_end == std::string_view::npos) line_end = text.size();
   if (line_end > line_start && text[line_end - 1] == '\r') --line_end;
 
-  std::size_t from = line_start;
-  if (focus.start - line_start > kSnippetLead)
-    from = boundary_at_or_before(text, focus.start - kSnippetLead);
-  std::size_t to = line_end;
-  if (to - from > kSnippetLength)
-    to = std::max(focus.end, boundary_at_or_before(text, from + kSnippetLength));
+  // The line without its privacy comments. Each piece starts on a code point boundary (a line
+  // start or just after a comment), so moving a cut back to a boundary never leaves its piece.
+  std::vector<ByteRange> open;
+  std::size_t at = line_start;
+  for (const ByteRange& stretch : comments) {
+    if (stretch.end <= at) continue;
+    if (stretch.start >= line_end) break;
+    if (stretch.start > at) open.push_back({at, stretch.start});
+    at = std::max(at, stretch.end);
+  }
+  if (at < line_end) open.push_back({at, line_end});
+
+  // Cuts measured in the pieces only: `count` bytes back from `pos`, or forward from it.
+  auto back = [&](std::size_t pos, std::size_t count) {
+    for (auto piece = open.rbegin(); piece != open.rend(); ++piece) {
+      if (piece->start >= pos) continue;
+      const std::size_t stop = std::min(pos, piece->end);
+      if (stop - piece->start >= count) return stop - count;
+      count -= stop - piece->start;
+    }
+    return line_start;
+  };
+  auto forward = [&](std::size_t pos, std::size_t count) {
+    for (const ByteRange& piece : open) {
+      if (piece.end <= pos) continue;
+      const std::size_t begin = std::max(pos, piece.start);
+      if (piece.end - begin >= count) return begin + count;
+      count -= piece.end - begin;
+    }
+    return line_end;
+  };
+  const std::size_t from = boundary_at_or_before(text, back(focus.start, kSnippetLead));
+  std::size_t to = forward(from, kSnippetLength);
+  if (to < line_end) to = std::max(focus.end, boundary_at_or_before(text, to));
   to = std::min(to, line_end);
 
+  // A cut line reads "…" where it was cut; the comments are simply left out.
   Snippet snippet;
-  const bool cut_before = from > line_start;
-  if (cut_before) snippet.text.append(kEllipsis);
-  const std::size_t shift = snippet.text.size();
-  snippet.text.append(text.substr(from, to - from));
-  if (to < line_end) snippet.text.append(kEllipsis);
-  for (const ByteRange& match : matches) {
-    if (match.start < from || match.end > to) continue;
-    snippet.ranges.push_back({match.start - from + shift, match.end - from + shift});
+  if (from > line_start) snippet.text.append(kEllipsis);
+  for (const ByteRange& piece : open) {
+    const std::size_t start = std::max(piece.start, from);
+    const std::size_t end = std::min(piece.end, to);
+    if (start >= end) continue;
+    const std::size_t shift = snippet.text.size();
+    snippet.text.append(text.substr(start, end - start));
+    for (const ByteRange& match : matches) {
+      if (match.start < start || match.end > end) continue;
+      snippet.ranges.push_back({match.start - start + shift, match.end - start + shift});
+    }
   }
+  if (to < line_end) snippet.text.append(kEllipsis);
   return snippet;
 }
 

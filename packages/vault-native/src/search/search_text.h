@@ -52,13 +52,26 @@ std::vector<ByteRange> find_matches(std::string_view text, std::string_view quer
 // Zero-based line of a byte offset.
 std::size_t line_of_offset(std::string_view text, std::size_t offset);
 
+// The privacy comments of a document's text (editor metadata, never the writer's words), in
+// order: every comment beginning "<!--tavo:private", well-formed or not.
+std::vector<ByteRange> privacy_comments(std::string_view text);
+
+// Like find_matches, but only in the writer's words: a match never lies in or across a
+// privacy comment.
+std::vector<ByteRange> find_text_matches(std::string_view text,
+                                         const std::vector<ByteRange>& comments,
+                                         std::string_view query, std::size_t limit);
+
 // A short excerpt of the line holding `focus`, cut on code point boundaries, with "…" where
-// the line was shortened; `ranges` are the matches inside it, relative to the excerpt.
+// the line was shortened; `ranges` are the matches inside it, relative to the excerpt. The
+// privacy `comments` never appear: the excerpt is the line's text without them (Private text
+// itself is the writer's own and shows like any other).
 struct Snippet {
   std::string text;
   std::vector<ByteRange> ranges;
 };
-Snippet make_snippet(std::string_view text, ByteRange focus, const std::vector<ByteRange>& matches);
+Snippet make_snippet(std::string_view text, ByteRange focus, const std::vector<ByteRange>& matches,
+                     const std::vector<ByteRange>& comments);
 
 // Whether a range lies in Private text: the whole document is marked Private, or the range
 // meets a span between a start and an end marker.

@@ -155,6 +155,24 @@ describe("results kept beside the document", () => {
     expect(runRecordAt(cleared, at)).toBeNull();
   });
 
+  const blockEnd = doc.length - 1;
+  it.each([
+    ["the block deleted from its start", { from: at, to: blockEnd }, at, "forgotten"],
+    ["the block deleted with its line break", { from: at, to: doc.length }, at, "forgotten"],
+    ["the block's first character deleted", { from: at, to: at + 1 }, at, "forgotten"],
+    ["the line break before it deleted", { from: at - 1, to: at }, at - 1, "kept"],
+    [
+      "the block rewritten from its start",
+      { from: at, to: blockEnd, insert: "```js\ngraph TD\n```" },
+      at,
+      "kept",
+    ],
+    ["text written after it", { from: doc.length, insert: "More." }, at, "kept"],
+  ])("after %s, the result is %s", (_name, change, where, outcome) => {
+    const changed = withRecord().update({ changes: change }).state;
+    expect(runRecordAt(changed, where)).toBe(outcome === "kept" ? record : null);
+  });
+
   it("finds nothing in a document that never kept a result", () => {
     expect(runRecordAt(EditorState.create({ doc }), at)).toBeNull();
   });

@@ -1,11 +1,13 @@
 // The last result of each code block in an open document. A block is drawn anew whenever its
 // source changes or the view switches, so its result is kept beside the document, at the
 // position where the block starts, carried through edits, and picked up by the block's next
-// drawing. Deleting the block's start forgets it. Results are never written into the text.
+// drawing. Deleting the block (or its start) forgets it, so a block written later in its place
+// starts without output. Results are never written into the text.
 
 import {
   MapMode,
   RangeSet,
+  type ChangeSet,
   RangeValue,
   StateEffect,
   StateField,
@@ -36,10 +38,27 @@ export const keepRunRecord = StateEffect.define<{ at: number; record: RunRecord 
   map: (value, changes) => ({ ...value, at: changes.mapPos(value.at, -1) }),
 });
 
+/**
+ * Drops the records whose block start a change deletes. Mapping alone keeps a point that a
+ * deletion begins at (the block's own "Delete block" removes exactly from its start), so that
+ * case is read off the changes. A change that writes new text from the start is the block
+ * rewriting itself (a new language, a table added after it): its result stays.
+ */
+function forgetDeletedBlocks(marks: RangeSet<RecordMark>, changes: ChangeSet) {
+  const deleted: { from: number; to: number }[] = [];
+  changes.iterChanges((fromA, toA, _fromB, _toB, inserted) => {
+    if (toA > fromA && inserted.length === 0) deleted.push({ from: fromA, to: toA });
+  });
+  if (deleted.length === 0 || marks.size === 0) return marks;
+  return marks.update({
+    filter: (at) => !deleted.some((range) => range.from <= at && at < range.to),
+  });
+}
+
 export const runRecordsField = StateField.define<RangeSet<RecordMark>>({
   create: () => RangeSet.empty,
   update(marks, tr) {
-    marks = marks.map(tr.changes);
+    marks = forgetDeletedBlocks(marks, tr.changes).map(tr.changes);
     for (const effect of tr.effects) {
       if (!effect.is(keepRunRecord)) continue;
       const { at, record } = effect.value;
