@@ -3,7 +3,7 @@
 
 import { useEffect } from "react";
 import { useShell } from "../shell/providers";
-import { windowCommandHost } from "./command-host";
+import { windowCommandHost } from "./window-command-host";
 
 export function CommandHostBinding() {
   const shell = useShell();

@@ -4,42 +4,14 @@
 
 import { Facet } from "@codemirror/state";
 import type { EditorState } from "@codemirror/state";
-import type { EditorView } from "@codemirror/view";
-import { Observable } from "../shell/observable";
+import { windowCommandHost, type CommandHost } from "./window-command-host";
 
-export type InsertionKind = "image" | "file";
-
-export interface CommandHost {
-  /** Shows the Advanced Toolbar in the right panel. */
-  readonly openAdvancedToolbar?: () => void;
-  /** The layout that hides the Studio around the document. */
-  readonly focusLayout?: { readonly isTotalFocus: () => boolean; readonly toggle: () => void };
-  readonly openWisp?: () => void;
-  readonly openQuarry?: () => void;
-  readonly openFind?: (view: EditorView) => void;
-  readonly openInsertion?: (view: EditorView, kind: InsertionKind) => void;
-}
-
-/** The Studio's part of the host, registered once by the shell for the whole window. */
-export class WindowCommandHost extends Observable<CommandHost> {
-  constructor() {
-    super({});
-  }
-
-  /** Adds capabilities; the returned function takes exactly these away again. */
-  provide(capabilities: CommandHost): () => void {
-    this.set({ ...this.getSnapshot(), ...capabilities });
-    return () => {
-      const now: Record<string, unknown> = { ...this.getSnapshot() };
-      for (const [key, value] of Object.entries(capabilities)) {
-        if (now[key] === value) delete now[key];
-      }
-      this.set(now as CommandHost);
-    };
-  }
-}
-
-export const windowCommandHost = new WindowCommandHost();
+export {
+  WindowCommandHost,
+  windowCommandHost,
+  type CommandHost,
+  type InsertionKind,
+} from "./window-command-host";
 
 /** The editor's part of the host: dialogs that live with one document's surface. */
 export const editorCommandHost = Facet.define<CommandHost, CommandHost>({

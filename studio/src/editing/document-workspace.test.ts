@@ -1,4 +1,4 @@
-import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it, vi } from "vitest";
 import { MemoryStorage, Preferences } from "../shell/preferences";
 import { allTabs, currentEntry } from "../shell/shell-state";
 import { ShellStore } from "../shell/shell-store";
@@ -14,7 +14,7 @@ import { deferred } from "../vault/test-transport";
 import { VaultStore } from "../vault/vault-store";
 import { ConsentCoordinatorStore } from "./consent-coordinator";
 import { DraftStore } from "./draft-store";
-import { DocumentWorkspace } from "./document-workspace";
+import { DocumentWorkspace, loadDocumentModel } from "./document-workspace";
 import { DocumentPersistence } from "./persistence";
 import { SessionRegistry } from "./session-registry";
 import { identityBlock, TestVault } from "./test-vault";
@@ -88,6 +88,11 @@ const documentTabs = (shell: ShellStore) =>
   allTabs(shell.state)
     .map((t) => currentEntry(t))
     .filter((e) => e.kind === "editor");
+
+// The document model and its editor engine load on first use; these cases start with them here.
+beforeAll(async () => {
+  expect(await loadDocumentModel()).not.toBeNull();
+});
 
 beforeEach(() => {
   vi.useFakeTimers({ now: new Date(2026, 0, 2, 14, 30).getTime() });

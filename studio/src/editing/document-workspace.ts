@@ -1,6 +1,8 @@
 // The documents the window's tabs show, one model per buffer key (kept in line with the tabs and
 // the consent step by the tab models). Untitled drafts typed while no Vault was open are stored
 // as soon as one opens; recovery copies are restored into a fresh tab through the consent step.
+// The model brings the editor engine with it, which the start-up script leaves out: it loads
+// when a tab first shows a document, and the tab says "Opening…" until then.
 
 import { Observable } from "../shell/observable";
 import type { ShellStore } from "../shell/shell-store";
@@ -10,13 +12,33 @@ import { consentTitles } from "../vault/messages";
 import type { VaultStore } from "../vault/vault-store";
 import type { VaultAdapter } from "../vault/adapter";
 import type { ConsentCoordinatorStore } from "./consent-coordinator";
-import { DocumentModel } from "./document-model";
+import type { DocumentModel } from "./document-model";
 import type { Scheduler } from "./save-types";
 import type { SessionRegistry } from "./session-registry";
 import { TabModels } from "./tab-models";
 import { tabSessionHost } from "./tab-session-host";
 
 export const documentKind = "editor";
+
+type DocumentModelClass = typeof DocumentModel;
+
+let loadedModel: DocumentModelClass | null = null;
+let loadingModel: Promise<DocumentModelClass | null> | null = null;
+
+/**
+ * Loads the document model and the editor engine behind it, once for the window. Null when the
+ * load failed; the next request tries again.
+ */
+export function loadDocumentModel(): Promise<DocumentModelClass | null> {
+  loadingModel ??= import("./document-model").then(
+    (module) => (loadedModel = module.DocumentModel),
+    () => {
+      loadingModel = null;
+      return null;
+    },
+  );
+  return loadingModel;
+}
 
 export interface DocumentWorkspaceOptions {
   readonly shell: ShellStore;
@@ -64,7 +86,9 @@ export class DocumentWorkspace extends Observable<number> {
   }
 
   private create(resourceId: string, entry: TabEntry): DocumentModel {
-    const model: DocumentModel = new DocumentModel(
+    // Only called once the model has loaded: `sync` makes no models before.
+    const Model = loadedModel!;
+    const model: DocumentModel = new Model(
       {
         ...tabSessionHost(
           this.options,
@@ -85,10 +109,22 @@ export class DocumentWorkspace extends Observable<number> {
   }
 
   private sync(): void {
-    const changed = this.models.sync();
+    const changed = loadedModel !== null ? this.models.sync() : this.awaitModel();
     const active = this.activeModel();
     this.options.registry.activate(active?.locator ?? this.options.activeOtherLocator?.() ?? null);
     if (changed) this.set(++this.version);
+  }
+
+  /**
+   * Until the model has loaded no tab has one, so there is nothing to keep in line yet. The tabs
+   * are synced afresh once it arrives: a tab closed meanwhile gets no model.
+   */
+  private awaitModel(): false {
+    if (this.models.shown())
+      void loadDocumentModel().then((loaded) => {
+        if (loaded !== null) this.sync();
+      });
+    return false;
   }
 
   /**

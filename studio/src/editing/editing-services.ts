@@ -128,8 +128,7 @@ export function createEditingServices(
   shell.setConsentCoordinator(consent);
   return {
     consent,
-    flushAll: async () =>
-      (await documents.flushAll()) && !boardWorkspace.holdsUnstoredBoards(),
+    flushAll: async () => (await documents.flushAll()) && !boardWorkspace.holdsUnstoredBoards(),
     surface: { registry, documents, boards: boardWorkspace, recovery, consent, reviews, compare },
   };
 }

@@ -1,7 +1,7 @@
 // @vitest-environment happy-dom
 import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
-import { afterEach, beforeEach, describe, expect, it } from "vitest";
+import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { reviewTexts } from "../review/messages";
 import { App } from "../shell/app";
 import { AppearanceStore } from "../shell/appearance-store";
@@ -13,6 +13,7 @@ import { WispHandover, type StudioServices } from "../shell/studio-services";
 import { safeWindow } from "../shell/window-controls";
 import { VaultStore } from "../vault/vault-store";
 import { ConsentCoordinatorStore } from "./consent-coordinator";
+import { loadDocumentModel } from "./document-workspace";
 import { createEditingServices } from "./editing-services";
 import { recoveryPanelTexts } from "./messages";
 import { runRecoveryCheck } from "./recovery-check";
@@ -113,6 +114,11 @@ const click = (scope: Element | null, label: string) =>
   );
 const row = (path: string) =>
   container.querySelector(`#recovery-panel [data-finding-path="${path}"]`);
+
+// The document model and its editor engine load on first use; these cases start with them here.
+beforeAll(async () => {
+  expect(await loadDocumentModel()).not.toBeNull();
+});
 
 beforeEach(() => {
   container = document.createElement("div");

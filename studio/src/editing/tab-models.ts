@@ -59,6 +59,11 @@ export class TabModels<M extends TabModel> {
     return vault.phase === "open" ? vault.descriptor.vaultId : null;
   }
 
+  /** Whether a tab shows content of this kind now. */
+  shown(): boolean {
+    return allTabs(this.options.shell.state).some((tab) => this.isKindEntry(currentEntry(tab)));
+  }
+
   private isKindEntry(entry: TabEntry): entry is KindEntry {
     return entry.kind === this.options.kind && entry.resourceId !== undefined;
   }

@@ -97,8 +97,7 @@ export const responderLines = {
     "I can see the shape of it. What's underneath is more interesting than what's on top.",
     "That's worth staying with. Most people move on too fast from exactly this.",
   ],
-  hesitation:
-    "Read what you just wrote back to yourself. Notice which word you hesitated on.",
+  hesitation: "Read what you just wrote back to yourself. Notice which word you hesitated on.",
   questions: [
     "What would change if the opposite were true?",
     "Which part of that would you defend hardest — and why that part?",
