@@ -37,9 +37,12 @@ import {
   MessageCircle,
   MessageSquare,
   Paperclip,
+  Pause,
   Pilcrow,
+  Play,
   Plus,
   Quote,
+  RefreshCw,
   ScrollText,
   Search,
   SeparatorHorizontal,
@@ -98,6 +101,9 @@ const icons: Record<string, LucideIcon> = {
   "view.reading": BookOpen,
   "view.source": FileCode,
   "view.focus": Focus,
+  "sync.now": RefreshCw,
+  "sync.pause": Pause,
+  "sync.resume": Play,
 };
 
 export function commandIcon(id: string): LucideIcon {

@@ -29,8 +29,11 @@ describe("a read-only view", () => {
   it("disables every entry outside the view category except Find", () => {
     for (const entry of editorCommands) {
       const status = entry.evaluate({ state, host });
+      // Find, the views and sync act on no text, so a read-only view leaves them to their own rules.
       if (entry.category === "view" || entry.id === "document.find") {
         expect(status, entry.id).toMatchObject({ status: "available" });
+      } else if (entry.id.startsWith("sync.")) {
+        expect(status, entry.id).not.toEqual({ status: "disabled", reason: reasons.readOnly });
       } else {
         expect(status, entry.id).toEqual({ status: "disabled", reason: reasons.readOnly });
       }

@@ -4,6 +4,7 @@
 
 import { documentCommands, reviewAndViewCommands } from "./entries-document";
 import { writingCommands } from "./entries-writing";
+import { syncCommands } from "../sync/sync-commands";
 import type { CommandSurfaces, EditorCommand, MainGroup } from "./types";
 
 /** Every entry, in the order the commands are listed where no surface order decides. */
@@ -11,6 +12,7 @@ export const editorCommands: readonly EditorCommand[] = [
   ...documentCommands,
   ...writingCommands,
   ...reviewAndViewCommands,
+  ...syncCommands,
 ];
 
 const byId = new Map(editorCommands.map((command) => [command.id, command]));

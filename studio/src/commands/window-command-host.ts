@@ -16,6 +16,17 @@ export interface CommandHost {
   readonly openQuarry?: () => void;
   readonly openFind?: (view: EditorView) => void;
   readonly openInsertion?: (view: EditorView, kind: InsertionKind) => void;
+  /** Sync of the open Vault. */
+  readonly sync?: SyncCommandHost;
+}
+
+export type SyncCommandState = "unset" | "off" | "running" | "paused";
+
+export interface SyncCommandHost {
+  readonly state: SyncCommandState;
+  readonly now: () => void;
+  readonly pause: () => void;
+  readonly resume: () => void;
 }
 
 /** The Studio's part of the host, registered once by the shell for the whole window. */

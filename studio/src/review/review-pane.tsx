@@ -10,10 +10,16 @@ import { useStore } from "../shell/use-store";
 import { displayText, openDisplayChanges } from "./line-merge";
 import { createMergeDisplay, replaceText, showCurrent } from "./merge-display";
 import { reviewTexts } from "./messages";
-import type { ReviewSession, ReviewState } from "./review-session";
+import type { ReviewSession, ReviewSource, ReviewState } from "./review-session";
 import "./review.css";
 
 /** Where change `index` stands on each side, in lines. */
+function sideLabels(source: ReviewSource): { mine: string; disk: string } {
+  if (source.labels !== undefined) return source.labels;
+  const mine = source.kind === "recovery" ? reviewTexts.recoveryLabel : reviewTexts.mineLabel;
+  return { mine, disk: reviewTexts.diskLabel };
+}
+
 function currentRanges(state: ReviewState) {
   const chunk = state.chunks[state.current];
   const merged = state.merged.ranges[state.current];
@@ -44,9 +50,8 @@ function useMergeView(session: ReviewSession, state: ReviewState) {
       host,
       mine: initial.merged.lines,
       theirs: initial.theirs,
-      mineLabel:
-        session.source.kind === "recovery" ? reviewTexts.recoveryLabel : reviewTexts.mineLabel,
-      diskLabel: reviewTexts.diskLabel,
+      mineLabel: sideLabels(session.source).mine,
+      diskLabel: sideLabels(session.source).disk,
       changes: openDisplayChanges(initial.merged, initial.theirs, initial.chunks, initial.choices),
       onPick: pick,
     });
@@ -107,8 +112,7 @@ export default function ReviewPane({ session }: { session: ReviewSession }) {
   const ready = state.phase === "ready";
   const choice = state.current >= 0 ? state.choices[state.current] : undefined;
   const iconProps = { size: 16, "aria-hidden": true } as const;
-  const mineLabel =
-    session.source.kind === "recovery" ? reviewTexts.recoveryLabel : reviewTexts.mineLabel;
+  const { mine: mineLabel, disk: diskLabel } = sideLabels(session.source);
   return (
     <section
       className="review-pane"
@@ -184,7 +188,7 @@ export default function ReviewPane({ session }: { session: ReviewSession }) {
       ) : null}
       <div className="review-pane__labels" aria-hidden="true">
         <span>{mineLabel}</span>
-        <span>{reviewTexts.diskLabel}</span>
+        <span>{diskLabel}</span>
       </div>
       <div className="review-pane__merge" ref={hostRef} />
     </section>

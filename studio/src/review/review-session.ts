@@ -33,6 +33,8 @@ export interface ReviewSource {
   readonly kind: ReviewKind;
   /** The writer's side, exactly as it would be written. */
   readonly mine: string;
+  /** Names for the two sides where the kind's own names do not fit (a file and its copy). */
+  readonly labels?: { readonly mine: string; readonly disk: string };
   readDisk(): Promise<DiskVersion>;
   /** Calls `onChange` whenever the file may have changed; returns the unsubscribe. */
   watch(onChange: () => void): () => void;
