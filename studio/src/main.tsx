@@ -12,6 +12,7 @@ import { signedOut, UpdateService, type CommandCall } from "./shell/native-servi
 import { pageStorage, Preferences } from "./shell/preferences";
 import { followActiveLocator, ShellStore } from "./shell/shell-store";
 import { StudioFold } from "./shell/studio-fold";
+import { createSyncServices } from "./sync/sync-services";
 import { WispHandover, type StudioServices } from "./shell/studio-services";
 import { safeWindow } from "./shell/window-controls";
 import { listenForExitRequests } from "./shell/window-exit";
@@ -105,6 +106,12 @@ function start(container: HTMLElement): void {
     windowEvents: window,
   });
   const updates = new UpdateService(call, () => editing.flushAll());
+  const sync = createSyncServices({
+    transport,
+    vault,
+    surface: editing.surface,
+    trash: (path) => vault.trash(path),
+  });
   const handover = new WispHandover();
   const fold = new StudioFold({
     controls,
@@ -136,6 +143,7 @@ function start(container: HTMLElement): void {
     fold,
     call,
     wispSources,
+    sync,
   };
   createRoot(container).render(<App services={services} />);
   offerMeasurements();

@@ -186,6 +186,9 @@ describe("surfaces and shortcuts", () => {
       "structure.contents",
       "structure.divider",
       "tavo.canvas",
+      "sync.now",
+      "sync.pause",
+      "sync.resume",
     ]);
   });
 

@@ -3,6 +3,7 @@
 
 import { useMemo, useState, type MouseEvent } from "react";
 import { useShell, useVault } from "../shell/providers";
+import { SyncHistory } from "../sync/sync-history";
 import { useStore } from "../shell/use-store";
 import {
   groupByDay,
@@ -158,6 +159,7 @@ export function HistoryPage() {
           {more}
         </button>
       ) : null}
+      <SyncHistory />
       <p className="history-note">{historyTexts.note}</p>
     </div>
   );

@@ -56,7 +56,6 @@ export const settingsTexts = {
   typewriterScroll: "Typewriter scroll",
   typewriterScrollDetail: "Hold the line you are writing near the middle of the page.",
   writingFont: "Writing font",
-  sync: "Sync needs an account, and TAVO has not adopted an account provider yet.",
   account: "Not signed in",
   platformFallback: "This is the build installed on this computer.",
   platformLine: (appName: string, version: string, os: string, arch: string) =>
@@ -70,9 +69,9 @@ export const betaStatements: readonly { title: string; explanation: string }[] =
       "Wisp answers from a small responder inside TAVO. Nothing you write is sent anywhere to produce its replies.",
   },
   {
-    title: "There are no accounts and no Sync",
+    title: "There are no accounts",
     explanation:
-      "Your Vault lives only in its folder on this computer. Copy or export it yourself to keep it elsewhere.",
+      "Your Vault lives in its folder on this computer. Sync keeps it on a WebDAV server of your choosing only once you set it up and start it.",
   },
   {
     title: "TAVO does not update itself",

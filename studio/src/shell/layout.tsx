@@ -6,6 +6,7 @@ import { CommandHostBinding } from "../commands/command-host-binding";
 import { CloseNotice } from "../editing/close-notice";
 import { UnfinishedWorkPanel } from "../editing/unfinished-work-panel";
 import { SearchLauncher } from "../search/search-launcher";
+import { SyncCommandBinding } from "../sync/sync-command-binding";
 import { VaultFailureNotice } from "../vault/vault-failure-notice";
 import { Icon } from "./icons";
 import { panelFlow } from "./layout-rules";
@@ -167,6 +168,7 @@ export function Layout() {
       {settingsOpen ? <SettingsDialog /> : null}
       <CloseNotice />
       <CommandHostBinding />
+      <SyncCommandBinding />
       <SearchLauncher />
     </div>
   );

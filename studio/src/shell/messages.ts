@@ -84,6 +84,7 @@ export const rightPanelTexts = {
     toolbar: "Advanced Toolbar",
     history: "History",
     quarry: "Quarry",
+    sync: "Sync",
   },
   placeholders: {
     history:

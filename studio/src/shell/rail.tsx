@@ -2,6 +2,7 @@
 // density slider, the appearance button and Settings. Its empty area moves or resizes the window.
 
 import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
+import { SyncRailButton } from "../sync/sync-rail-button";
 import { AppearancePopup } from "./appearance-popup";
 import { Icon } from "./icons";
 import {
@@ -143,6 +144,7 @@ export function Rail() {
             />
           </label>
         ) : null}
+        <SyncRailButton />
         <button
           type="button"
           className="rail__button"

@@ -1,6 +1,7 @@
 // The contextual panel on the right: a feature selector and, until the features arrive, what
 // each of them will do here.
 
+import { SyncAttentionPanel } from "../sync/attention-panel";
 import { AdvancedToolbar, QuarryPage, WispPanel } from "./deferred-parts";
 import { Icon } from "./icons";
 import { rightPanelTexts } from "./messages";
@@ -54,6 +55,8 @@ export function RightPanel({ overlay }: { overlay: boolean }) {
           <QuarryPage />
         ) : feature === "wisp" ? (
           <WispPanel />
+        ) : feature === "sync" ? (
+          <SyncAttentionPanel />
         ) : (
           <p className="panel__placeholder">{rightPanelTexts.placeholders[feature]}</p>
         )}

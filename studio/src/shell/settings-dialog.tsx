@@ -25,6 +25,7 @@ import { readPlatformLine, updateStatusText, type PlatformLine } from "./native-
 import { useAppearance, useServices, useShell, useUpdates } from "./providers";
 import { useDialogFocus } from "./use-dialog-focus";
 import { useStore } from "./use-store";
+import { SyncSettingsSection } from "../sync/sync-settings-section";
 
 function Row({
   label,
@@ -340,7 +341,7 @@ export function SettingsDialog() {
             {section === "Updates" ? <UpdatesSection version={version} /> : null}
             {section === "Appearance" ? <AppearanceSection /> : null}
             {section === "Editor" ? <EditorSection /> : null}
-            {section === "Sync" ? <p className="settings-note">{settingsTexts.sync}</p> : null}
+            {section === "Sync" ? <SyncSettingsSection /> : null}
             {section === "Account" ? (
               <p className="settings-note">{settingsTexts.account}</p>
             ) : null}

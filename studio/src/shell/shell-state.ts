@@ -26,7 +26,7 @@ export type Destination = (typeof destinations)[number];
 export const leftPanelTabs = ["explorer", "context"] as const;
 export type LeftPanelTab = (typeof leftPanelTabs)[number];
 
-export const rightPanelFeatures = ["wisp", "toolbar", "history", "quarry"] as const;
+export const rightPanelFeatures = ["wisp", "toolbar", "history", "quarry", "sync"] as const;
 export type RightPanelFeature = (typeof rightPanelFeatures)[number];
 
 export const focusModes = ["normal", "writing", "total"] as const;

@@ -1,6 +1,7 @@
 // The status footer under the main layout, with the layout switches.
 
 import { DocumentFooterCounts } from "../editing/document-footer";
+import { SyncFooter } from "../sync/sync-footer";
 import { layoutTexts } from "./messages";
 import { useShell, useVault } from "./providers";
 import { activeTab, currentEntry, isDocumentKind } from "./shell-state";
@@ -23,6 +24,7 @@ export function StatusFooter() {
       {phase.phase === "open" ? (
         <span className="status-footer__item status-footer__vault">{phase.descriptor.name}</span>
       ) : null}
+      <SyncFooter />
       <span className="status-footer__spacer" />
       <button
         type="button"

@@ -3,6 +3,7 @@
 // of text to Wisp, the editing sessions. Each is handed what it needs explicitly.
 
 import type { EditingSessions } from "../editing/editing-services";
+import type { SyncServices } from "../sync/sync-services";
 import type { DeferredSources } from "../wisp/surfaces/deferred-sources";
 import type { VaultStore } from "../vault/vault-store";
 import type { AppearanceStore } from "./appearance-store";
@@ -62,4 +63,6 @@ export interface StudioServices {
   readonly call: CommandCall;
   /** What Wisp's source registry is told from the Vault's scans; absent where Wisp has no sources. */
   readonly wispSources?: DeferredSources;
+  /** Sync of the open Vault; absent where the window has no native channel to reach it. */
+  readonly sync?: SyncServices;
 }

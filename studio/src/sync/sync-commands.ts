@@ -50,7 +50,7 @@ export const syncCommands: readonly EditorCommand[] = entries.map(
       kind: "immediate",
       scope: "document",
       keywords,
-      surfaces: { advanced: { order: 95 + index } },
+      surfaces: { advanced: { order: 110 + index } },
       readOnlyAllowed: true,
       check: ({ host }) => syncCheck(host, wanted),
       act: ({ host }) => {
