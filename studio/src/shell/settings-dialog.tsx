@@ -253,7 +253,10 @@ function EditorSection() {
 export function SettingsDialog() {
   const shell = useShell();
   const services = useServices();
-  const [section, setSection] = useState<SettingsSection>("Appearance");
+  const [section, setSection] = useState<SettingsSection>(() => {
+    const asked = shell.getSnapshot().settingsSection;
+    return settingsSections.find((name) => name === asked) ?? "Appearance";
+  });
   const [platform, setPlatform] = useState<PlatformLine | null>(null);
   const dialogRef = useRef<HTMLDivElement>(null);
   const close = () => shell.closeSettings();

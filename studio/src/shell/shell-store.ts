@@ -27,6 +27,8 @@ export interface ShellSnapshot {
   readonly state: ShellState;
   /** Lives only in memory: Settings never reopens by itself after a restart. */
   readonly settingsOpen: boolean;
+  /** The section Settings opens at, when it was opened for one (sync's "Sync settings…"). */
+  readonly settingsSection?: string;
 }
 
 export interface VaultWideOptions {
@@ -244,9 +246,9 @@ export class ShellStore extends Observable<ShellSnapshot> {
     this.apply({ ...this.state, studioOpen });
   }
 
-  openSettings(): void {
+  openSettings(section?: string): void {
     if (!this.state.studioOpen) this.unfold?.();
-    this.set({ ...this.getSnapshot(), settingsOpen: true });
+    this.set({ ...this.getSnapshot(), settingsOpen: true, settingsSection: section });
   }
 
   closeSettings(): void {

@@ -107,7 +107,7 @@ function Panel({ sync }: { sync: SyncServices }) {
       ) : status !== null && !status.configured ? (
         <>
           <p className="panel__placeholder">{attentionTexts.notSetUp}</p>
-          <button type="button" className="button" onClick={() => shell.openSettings()}>
+          <button type="button" className="button" onClick={() => shell.openSettings("Sync")}>
             {attentionTexts.openSettings}
           </button>
         </>

@@ -117,7 +117,7 @@ function FooterMenu({ store, onClose }: { store: SyncStore; onClose: (refocus: b
         role="menuitem"
         className="menu-button"
         data-sync-action="settings"
-        onClick={() => run(() => shell.openSettings())}
+        onClick={() => run(() => shell.openSettings("Sync"))}
       >
         {syncCommandTexts.settings}
       </button>
