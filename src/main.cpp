@@ -6,9 +6,15 @@
 
 #include "app/app.h"
 #include "app/command_line.h"
+#include "sync/sync_cli.h"
 
 int main(int argc, char** argv) {
   const std::vector<std::string_view> arguments(argv + (argc > 0 ? 1 : 0), argv + argc);
+  // `tavo sync …` runs without a window.
+  if (!arguments.empty() && arguments.front() == tavo::desktop::kSyncWord) {
+    return tavo::desktop::run_sync_command_line(std::span(arguments).subspan(1), stdin, stdout,
+                                                stderr);
+  }
   if (auto exit_code = tavo::desktop::answer_command_line(arguments, tavo::desktop::kAppConfig,
                                                           stdout, stderr)) {
     return *exit_code;

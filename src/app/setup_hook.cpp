@@ -2,6 +2,7 @@
 
 #include "commands/search_commands.h"
 #include "operations/vault_registry.h"
+#include "sync/sync_service.h"
 #include "watcher/vault_watchers.h"
 
 namespace tavo::desktop {
@@ -17,9 +18,20 @@ std::expected<void, std::string> run_setup_hook(ManagedState& state, AppHandle& 
   // The search indexes hear of every change before the page does, so a search the page
   // makes in answer to the event already sees it.
   auto& search = state.manage<SearchIndexes>();
+  // Sync hears of changes too: it syncs a few seconds after they settle.
+  auto& sync = state.manage<SyncService>(
+      state.get<vault::VaultRegistry>(),
+      [&app](std::string_view event, const nlohmann::ordered_json& payload) {
+        app.emit(event, payload);
+      });
   state.manage<VaultWatchers>(
-      [&app, &search](std::string_view event, const nlohmann::ordered_json& payload) {
-        if (event == kVaultChangedEvent) search.note_changed_event(payload);
+      [&app, &search, &sync](std::string_view event, const nlohmann::ordered_json& payload) {
+        if (event == kVaultChangedEvent) {
+          search.note_changed_event(payload);
+          if (auto id = payload.find("vaultId"); id != payload.end() && id->is_string()) {
+            sync.note_changed(id->get<std::string>());
+          }
+        }
         app.emit(event, payload);
       });
   return {};

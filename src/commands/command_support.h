@@ -76,6 +76,7 @@ void register_vault_lifecycle_commands(Dispatcher& dispatcher);
 void register_vault_document_commands(Dispatcher& dispatcher);
 void register_vault_entry_commands(Dispatcher& dispatcher);
 void register_sync_commands(Dispatcher& dispatcher);
+void register_sync_engine_commands(Dispatcher& dispatcher);
 void register_system_commands(Dispatcher& dispatcher);
 
 }  // namespace tavo::desktop

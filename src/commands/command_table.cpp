@@ -15,6 +15,7 @@ void register_program_commands(Dispatcher& dispatcher) {
   register_vault_document_commands(dispatcher);
   register_vault_entry_commands(dispatcher);
   register_sync_commands(dispatcher);
+  register_sync_engine_commands(dispatcher);
   register_search_commands(dispatcher);
   register_system_commands(dispatcher);
   register_catalogue_command(dispatcher);

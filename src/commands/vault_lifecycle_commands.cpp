@@ -3,6 +3,7 @@
 #include "command_support.h"
 #include "operations/lifecycle.h"
 #include "search_commands.h"
+#include "sync/sync_service.h"
 #include "watcher/vault_watchers.h"
 
 namespace tavo::desktop {
@@ -21,6 +22,8 @@ void start_watcher(CommandContext& context, const vault::VaultOpenResult& opened
   if (auto* search = context.state.find<SearchIndexes>()) {
     if (auto vault = registry_of(context).locate(vault_id)) search->start(*vault);
   }
+  // Opening a Vault with sync on starts its syncing.
+  if (auto* sync = context.state.find<SyncService>()) sync->vault_opened(vault_id);
 }
 
 void answer_opened(CommandContext& context, Responder& responder,
@@ -62,6 +65,7 @@ void register_vault_lifecycle_commands(Dispatcher& dispatcher) {
                    TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
                    auto& watchers = context.state.get<VaultWatchers>();
                    if (auto* search = context.state.find<SearchIndexes>()) search->stop(*vault_id);
+                   if (auto* sync = context.state.find<SyncService>()) sync->halt(*vault_id);
                    answer(responder, vault::vault_close(registry_of(context), *vault_id,
                                                         [&watchers](const std::string& id) {
                                                           watchers.stop(id);

@@ -1,0 +1,60 @@
+// Sync inside the window: one scheduler thread per open Vault with sync on, syncing when
+// the Vault opens, a few seconds after changes settle, every few minutes and on request,
+// and telling the page where it stands through the `sync://progress` event.
+#pragma once
+
+#include <condition_variable>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "engine/sync_engine.h"
+#include "operations/vault_registry.h"
+
+namespace tavo::desktop {
+
+inline constexpr std::string_view kSyncProgressEvent = "sync://progress";
+
+class SyncService {
+ public:
+  using Emitter = std::function<void(std::string_view event, const nlohmann::ordered_json&)>;
+  // How long changes must be quiet before they are synced.
+  static constexpr auto kChangeDelay = std::chrono::seconds(4);
+
+  SyncService(vault::VaultRegistry& registry, Emitter emit);
+  ~SyncService();
+  SyncService(const SyncService&) = delete;
+  SyncService& operator=(const SyncService&) = delete;
+
+  void vault_opened(const std::string& vault_id);
+  void vault_closed(const std::string& vault_id);
+  void note_changed(const std::string& vault_id);
+
+  // The status record (see the sync commands).
+  nlohmann::ordered_json status(const std::string& vault_id);
+  // Wakes the Vault's scheduler for a sync now (starting it when sync is on).
+  void sync_now(const std::string& vault_id,
+                std::optional<sync::DeletionChoice> choice = std::nullopt);
+  // Stops the scheduler (after a running sync finishes its current request batch).
+  void halt(const std::string& vault_id);
+
+ private:
+  struct VaultSync;
+  std::shared_ptr<VaultSync> ensure(const std::string& vault_id);
+  void loop(std::shared_ptr<VaultSync> state, std::stop_token stop);
+  void publish(const std::string& vault_id);
+
+  vault::VaultRegistry& registry_;
+  const std::string app_data_dir_;
+  Emitter emit_;
+  std::mutex mutex_;
+  std::map<std::string, std::shared_ptr<VaultSync>> vaults_;
+};
+
+}  // namespace tavo::desktop
