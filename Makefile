@@ -51,6 +51,7 @@ bench: deps studio
 	$(BENCH_DIR)-program/bench/watcher_bench
 	bench/startup_bench $(BENCH_DIR)-program
 	bench/studio_bench $(BENCH_DIR)-program/src/tavo
+	bench/webdav_sync_bench $(BENCH_DIR)-program/src/tavo
 
 # Each libFuzzer target runs FUZZ_SECONDS (60 by default); a crash or a hang fails the run.
 FUZZ_SECONDS ?= 60
