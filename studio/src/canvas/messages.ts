@@ -6,16 +6,26 @@ export const readTexts = {
   notCanvas: "This Canvas file is not a JSON Canvas document.",
   nodesUnreadable: "This Canvas file's cards could not be read.",
   edgesUnreadable: "This Canvas file's connections could not be read.",
-  nodeNotObject: (n: number) => `Node ${n} was not an object and was skipped.`,
-  nodeWithoutId: (n: number) => `Node ${n} had no id and was skipped.`,
-  unsupportedType: (id: string) => `"${id}" has an unsupported type and was skipped.`,
-  fileWithoutPath: (id: string) => `"${id}" is a file card with no path and was skipped.`,
-  linkWithoutUrl: (id: string) => `"${id}" is a link card with no URL and was skipped.`,
-  duplicateNode: (id: string) => `Two cards shared the id "${id}"; the second was skipped.`,
-  edgeNotObject: (n: number) => `Connection ${n} was not an object and was skipped.`,
-  edgeIncomplete: (n: number) => `Connection ${n} was incomplete and was skipped.`,
-  edgeDangling: "A connection pointed at a card that is not here and was removed.",
-  duplicateEdge: (id: string) => `Two connections shared the id "${id}"; the second was skipped.`,
+  nodeNotObject: (n: number) =>
+    `Node ${n} was not an object. It is not shown, and it stays in the file as it is.`,
+  nodeWithoutId: (n: number) =>
+    `Node ${n} had no id. It is not shown, and it stays in the file as it is.`,
+  unsupportedType: (id: string, type: string) =>
+    `"${id}" has a type TAVO cannot show (${type === "" ? "none" : `"${type}"`}). It is drawn as a placeholder and stays in the file as it is.`,
+  fileWithoutPath: (id: string) =>
+    `"${id}" is a file card with no path. It is drawn as a placeholder and stays in the file as it is.`,
+  linkWithoutUrl: (id: string) =>
+    `"${id}" is a link card with no URL. It is drawn as a placeholder and stays in the file as it is.`,
+  duplicateNode: (id: string) =>
+    `Two cards shared the id "${id}". The second is not shown, and it stays in the file as it is.`,
+  edgeNotObject: (n: number) =>
+    `Connection ${n} was not an object. It is not shown, and it stays in the file as it is.`,
+  edgeIncomplete: (n: number) =>
+    `Connection ${n} was incomplete. It is not shown, and it stays in the file as it is.`,
+  edgeDangling: (id: string) =>
+    `Connection "${id}" points at a card that is not on this board. It is not shown, and it stays in the file as it is.`,
+  duplicateEdge: (id: string) =>
+    `Two connections shared the id "${id}". The second is not shown, and it stays in the file as it is.`,
   warningsTitle: "Canvas warnings",
   verifyFailed: (reason: string) => `TAVO could not verify this Canvas before saving: ${reason}`,
 } as const;
@@ -121,6 +131,9 @@ export const cardTexts = {
   openDocument: "Double-click to open document",
   interact: "Double-click to interact",
   returnToCanvas: "Return to Canvas",
+  foreignTitle: (type: string) => (type === "" ? "Card without a type" : `Card of type “${type}”`),
+  foreignBody:
+    "TAVO cannot show this card. It stays in the file exactly as it is; you can move it or remove it.",
 } as const;
 
 export const webTexts = {

@@ -149,7 +149,8 @@ export abstract class TabSessionModel<S extends TabSessionSnapshot, H extends Ta
     const vaultId = this.host.openVaultId();
     if (vaultId === null) return;
     const folder = this.draftFolder ?? this.host.defaultFolder();
-    const sent = this.currentText();
+    const sent = this.textToStore();
+    if (sent === null) return;
     let entry: LibraryEntry | null = null;
     for (let n = 1; n <= this.sessionKind.maxUntitledNames && entry === null; n += 1) {
       try {
@@ -184,6 +185,14 @@ export abstract class TabSessionModel<S extends TabSessionSnapshot, H extends Ta
     this.startSession(locator, document);
     if (this.currentText() !== document.text) this.handle?.controller.noteChange();
     this.host.rescan();
+  }
+
+  /**
+   * The text a first store creates the file with: checked as every later save checks it, so a
+   * kind whose content must read back (a board) can refuse, saying why, and nothing is created.
+   */
+  protected textToStore(): string | null {
+    return this.currentText();
   }
 
   /** The content stays in the tab, which says why it is not in the Vault yet. */

@@ -137,6 +137,19 @@ describe("an unsaved board", () => {
     expect(model.board.path).toBe("boards/Untitled Canvas 2.canvas");
   });
 
+  it("checks its first store like every save: a board that does not read back creates no file", async () => {
+    const { vault, host, promoted } = setup();
+    const model = new BoardModel(host, {});
+    const note = addNote(model.board, null).board;
+    model.commit({ ...note, nodes: [...note.nodes, { ...note.nodes[0]!, id: "" }] });
+    await wait(0);
+    expect(promoted).toEqual([]);
+    expect([...vault.files.keys()].filter((path) => path.endsWith(".canvas"))).toEqual([]);
+    const reason = readTexts.verifyFailed(readTexts.nodeWithoutId(2));
+    expect(model.getSnapshot().notice).toBe(`${reason} ${boardTexts.nothingChanged}`);
+    expect(model.holdsUnstoredBoard).toBe(true);
+  });
+
   it("waits in memory while no Vault is open and is stored when one opens", async () => {
     const { vault, host, openVault } = setup({ vaultOpen: false });
     const model = new BoardModel(host, {});

@@ -143,6 +143,13 @@ export class BoardModel extends TabSessionModel<BoardSnapshot, BoardModelHost> {
   }
 
   private persistenceSnapshot() {
+    const text = this.verifiedText();
+    if (text === null) return null;
+    return { documentId: "", text, revision: this.getSnapshot().revision };
+  }
+
+  /** The board's text once it has read back whole, or null with the reason on the tab. */
+  private verifiedText(): string | null {
     this.pendingEdits?.();
     const verified = serialiseVerified(this.history.board, this.passThrough);
     if (!verified.ok) {
@@ -150,7 +157,16 @@ export class BoardModel extends TabSessionModel<BoardSnapshot, BoardModelHost> {
       return null;
     }
     if (this.getSnapshot().verifyFailure !== null) this.patch({ verifyFailure: null });
-    return { documentId: "", text: verified.text, revision: this.getSnapshot().revision };
+    return verified.text;
+  }
+
+  protected override textToStore(): string | null {
+    const text = this.verifiedText();
+    // No session yet to carry the reason: the tab's notice says it.
+    const reason = this.getSnapshot().verifyFailure;
+    if (text === null && reason !== null)
+      this.storeFailed(`${reason} ${boardTexts.nothingChanged}`);
+    return text;
   }
 
   protected override followStatus(controller: SaveController): void {

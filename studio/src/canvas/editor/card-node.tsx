@@ -66,7 +66,7 @@ function CardNodeView({ data, selected }: NodeProps<CardFlowNode>) {
       onDoubleClick={onDoubleClick}
     >
       <NodeResizer
-        isVisible={selected && actions.editingId !== card.id}
+        isVisible={selected && actions.editingId !== card.id && card.type !== "foreign"}
         minWidth={min.width}
         minHeight={min.height}
         keepAspectRatio={isImage}
@@ -77,6 +77,9 @@ function CardNodeView({ data, selected }: NodeProps<CardFlowNode>) {
         {card.type === "text" ? <NoteBody id={card.id} text={card.text ?? ""} /> : null}
         {card.type === "file" ? <FilePreview card={card} /> : null}
         {card.type === "link" ? <WebCard url={card.url ?? ""} /> : null}
+        {card.type === "foreign" ? (
+          <p className="board-preview__note">{cardTexts.foreignBody}</p>
+        ) : null}
       </div>
       {interacting ? (
         <button

@@ -54,6 +54,8 @@ export function cardTitle(node: CanvasNode): string {
     }
     case "group":
       return node.label ?? cardTexts.group;
+    case "foreign":
+      return cardTexts.foreignTitle(node.foreignType ?? "");
     case "link": {
       try {
         const url = new URL(node.url ?? "");

@@ -254,6 +254,7 @@ export function resize(
   return updateNodes(
     board,
     (node) => {
+      if (node.type === "foreign") return node;
       const size = constrainSize(node, box.width, box.height);
       const x = Math.round(box.x);
       const y = Math.round(box.y);
@@ -266,7 +267,11 @@ export function resize(
 }
 
 export function setText(board: Board, id: string, text: string): Board {
-  return updateNodes(board, (n) => (n.text === text ? n : { ...n, text }), new Set([id]));
+  return updateNodes(
+    board,
+    (n) => (n.type !== "text" || n.text === text ? n : { ...n, text }),
+    new Set([id]),
+  );
 }
 
 /** Copies of the selected cards 32 right and 32 down, with the connections among them. */
@@ -277,7 +282,8 @@ export function duplicate(board: Board, ids: ReadonlySet<string>): { board: Boar
   const mapping = new Map<string, string>();
   const copies: CanvasNode[] = [];
   for (const node of board.nodes) {
-    if (!ids.has(node.id)) continue;
+    // A card the Studio cannot read has no copy it could write.
+    if (!ids.has(node.id) || node.type === "foreign") continue;
     const id = newId("node", isTaken);
     used.add(id);
     mapping.set(node.id, id);
@@ -321,6 +327,7 @@ export function setColor(board: Board, ids: ReadonlySet<string>, color: string |
   return updateNodes(
     board,
     (node) => {
+      if (node.type === "foreign") return node;
       if (color === null) {
         if (node.color === undefined) return node;
         const { color: _drop, ...rest } = node;

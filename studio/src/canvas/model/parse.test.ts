@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { readTexts } from "../messages";
 import { parseCanvas } from "./parse";
 import { serialiseCanvas, serialiseVerified } from "./serialise";
-import { setText } from "./edits";
+import { addNote, moveBy, remove, resize, setColor, setText } from "./edits";
 import { emptyPassThrough, type Board } from "./types";
 
 function read(text: string) {
@@ -44,10 +44,19 @@ describe("reading a Canvas file", () => {
     );
     expect(parsed.warnings).toEqual([
       readTexts.nodeWithoutId(2),
-      readTexts.unsupportedType("pic"),
+      readTexts.unsupportedType("pic", "image"),
       readTexts.duplicateNode("a"),
     ]);
-    expect(parsed.board.nodes.map((n) => n.id)).toEqual(["a", "b"]);
+    // The image card has an id of its own: it is drawn as a placeholder.
+    expect(parsed.board.nodes.map((n) => [n.id, n.type])).toEqual([
+      ["a", "text"],
+      ["pic", "foreign"],
+      ["b", "link"],
+    ]);
+    expect(parsed.passThrough.heldNodes.map((h) => h.value)).toEqual([
+      { type: "text", text: "no id" },
+      { id: "a", type: "text", text: "twin" },
+    ]);
     expect(parsed.board.nodes[0]?.text).toBe("first");
     expect(parsed.board.canvasId).toBe("canvas_path:boards/plan.canvas");
   });
@@ -77,7 +86,7 @@ describe("reading a Canvas file", () => {
       readTexts.linkWithoutUrl("l"),
       readTexts.edgeNotObject(1),
       readTexts.edgeIncomplete(2),
-      readTexts.edgeDangling,
+      readTexts.edgeDangling("e1"),
       readTexts.duplicateEdge("e2"),
     ]);
     expect(parsed.board.edges.map((e) => e.id)).toEqual(["e2"]);
@@ -180,5 +189,98 @@ describe("writing a Canvas file", () => {
       emptyPassThrough,
     );
     expect(good.ok).toBe(true);
+  });
+});
+
+describe("cards and connections another tool wrote", () => {
+  // Another JSON Canvas tool's board: an "image" card with a position, an unknown field on a
+  // connection, a card with no id and a twin id, connections to the image and to nowhere.
+  const foreignFile = {
+    nodes: [
+      { id: "t", type: "text", text: "**Plan**", x: 0, y: 0, width: 260, height: 92 },
+      { type: "text", text: "no id", x: 5 },
+      { id: "img", x: 400, y: 10, type: "image", width: 300, height: 200, src: "a.png", z: 2 },
+      { id: "t", type: "text", text: "twin" },
+      { id: "s", type: "file", file: "notes/a.md", x: -300, y: 0, width: 360, height: 400 },
+    ],
+    edges: [
+      { toNode: "img", id: "e1", fromNode: "t", style: { dash: [4, 2] }, toEnd: "arrow" },
+      { id: "e2", fromNode: "s", toNode: "gone", weight: 3 },
+      { id: "e3", fromNode: "img", toNode: "s" },
+      [1, 2],
+    ],
+  };
+  const keysOf = (value: unknown): unknown =>
+    Array.isArray(value)
+      ? value.map(keysOf)
+      : typeof value === "object" && value !== null
+        ? Object.entries(value).map(([key, field]) => [key, keysOf(field)])
+        : value;
+
+  it("keeps every card and connection it cannot read through three edits, keys in order", () => {
+    const read0 = read(JSON.stringify(foreignFile));
+    expect(read0.board.nodes.map((n) => n.id)).toEqual(["t", "img", "s"]);
+    expect(read0.board.edges.map((e) => e.id)).toEqual(["e1", "e3"]);
+    let board = read0.board;
+    let pass = read0.passThrough;
+    const edits = [
+      (b: Board) => setText(b, "t", "**Plan** v2"),
+      (b: Board) => addNote(b, { x: 900, y: 900 }).board,
+      (b: Board) => moveBy(b, new Set(["s"]), 20, 0),
+    ];
+    for (const edit of edits) {
+      board = edit(board);
+      const verified = serialiseVerified(board, pass);
+      if (!verified.ok) throw new Error(verified.reason);
+      const again = read(verified.text);
+      board = again.board;
+      pass = again.passThrough;
+    }
+    const written = JSON.parse(serialiseCanvas(board, pass)) as typeof foreignFile;
+    // Same positions in both arrays, and each untouched item the same value with the same keys.
+    expect(keysOf(written.nodes[1])).toEqual(keysOf(foreignFile.nodes[1]));
+    expect(keysOf(written.nodes[2])).toEqual(keysOf(foreignFile.nodes[2]));
+    expect(keysOf(written.nodes[3])).toEqual(keysOf(foreignFile.nodes[3]));
+    expect(keysOf(written.edges)).toEqual(keysOf(foreignFile.edges));
+    expect(written.nodes[0]).toEqual({ ...foreignFile.nodes[0], text: "**Plan** v2" });
+    expect(written.nodes[4]).toEqual({ ...foreignFile.nodes[4], x: -280 });
+    expect(written.nodes).toHaveLength(6);
+  });
+
+  it("moves and removes a placeholder but never edits it", () => {
+    const { board, passThrough } = read(JSON.stringify(foreignFile));
+    const frozen = setColor(
+      resize(setText(board, "img", "x"), "img", { x: 0, y: 0, width: 900, height: 900 }),
+      new Set(["img"]),
+      "1",
+    );
+    expect(frozen).toBe(board);
+    const moved = moveBy(board, new Set(["img"]), -100, 5);
+    expect(JSON.parse(serialiseCanvas(moved, passThrough)).nodes[2]).toEqual({
+      ...foreignFile.nodes[2],
+      x: 300,
+      y: 15,
+    });
+    const removed = remove(board, new Set(["img"]), new Set());
+    const written = JSON.parse(serialiseCanvas(removed, passThrough)) as typeof foreignFile;
+    expect(written.nodes.map((n) => ("id" in n ? n.id : null))).toEqual(["t", null, "t", "s"]);
+    // The connections that touched it go with it; the ones it could not place stay.
+    expect(written.edges).toEqual([foreignFile.edges[1], foreignFile.edges[3]]);
+  });
+
+  it("still saves once the card a held twin shared its id with is removed", () => {
+    const { board, passThrough } = read(JSON.stringify(foreignFile));
+    const removed = remove(board, new Set(["t"]), new Set());
+    const verified = serialiseVerified(removed, passThrough);
+    expect(verified.ok).toBe(true);
+  });
+
+  it("refuses a board whose new connection would point nowhere", () => {
+    const { board, passThrough } = read(JSON.stringify(foreignFile));
+    const broken = { ...board, edges: [...board.edges, { id: "e9", fromNode: "t", toNode: "x" }] };
+    expect(serialiseVerified(broken, passThrough)).toEqual({
+      ok: false,
+      reason: readTexts.verifyFailed(readTexts.edgeDangling("e9")),
+    });
   });
 });

@@ -1,18 +1,18 @@
-// Reading a JSON Canvas file: the readable cards and connections with a default per field, the
-// unknown fields kept per id for writing back, and a warning for everything that was skipped.
+// Reading a JSON Canvas file: the readable cards and connections with a default per field, and
+// each item as the file had it, so that what the Studio cannot read or place is written back
+// unchanged. Everything it cannot read or place gets a warning.
 
 import { readTexts } from "../messages";
 import {
   canvasIdFor,
   defaultCardSize,
-  edgeFieldOrder,
   ends,
-  nodeFieldOrder,
   nodeTypes,
   sides,
   type Board,
   type CanvasEdge,
   type CanvasNode,
+  type HeldItem,
   type JsonObject,
   type PassThrough,
 } from "./types";
@@ -27,8 +27,6 @@ export type ParseResult =
   | { readonly ok: true; readonly value: ParsedBoard }
   | { readonly ok: false; readonly reason: string };
 
-const knownNodeFields: ReadonlySet<string> = new Set(nodeFieldOrder);
-const knownEdgeFields: ReadonlySet<string> = new Set(edgeFieldOrder);
 const knownRootFields: ReadonlySet<string> = new Set(["nodes", "edges"]);
 
 function isObject(value: unknown): value is JsonObject {
@@ -66,14 +64,40 @@ function compact<T extends object>(value: T): T {
   return out as T;
 }
 
-type NodeRead = { node: CanvasNode } | { warning: string };
+type NodeRead =
+  | { readonly node: CanvasNode; readonly warning?: string }
+  | { readonly warning: string; readonly node?: undefined };
+
+/** A card with an id that the Studio cannot read: drawn as a placeholder, written back as read. */
+function foreignNode(raw: JsonObject, id: string, warning: string): NodeRead {
+  const type = raw["type"];
+  return {
+    node: {
+      id,
+      type: "foreign",
+      x: finite(raw["x"], 0),
+      y: finite(raw["y"], 0),
+      width: finite(raw["width"], defaultCardSize.width),
+      height: finite(raw["height"], defaultCardSize.height),
+      foreignType: typeof type === "string" ? type : "",
+    },
+    warning,
+  };
+}
 
 function readNode(raw: unknown, position: number): NodeRead {
   if (!isObject(raw)) return { warning: readTexts.nodeNotObject(position) };
   const id = text(raw["id"]);
   if (id === undefined) return { warning: readTexts.nodeWithoutId(position) };
   const type = oneOf(raw["type"], nodeTypes);
-  if (type === undefined) return { warning: readTexts.unsupportedType(id) };
+  if (type === undefined) {
+    const named = raw["type"];
+    return foreignNode(
+      raw,
+      id,
+      readTexts.unsupportedType(id, typeof named === "string" ? named : ""),
+    );
+  }
   const base = {
     id,
     type,
@@ -90,12 +114,12 @@ function readNode(raw: unknown, position: number): NodeRead {
       };
     case "file": {
       const file = text(raw["file"]);
-      if (file === undefined) return { warning: readTexts.fileWithoutPath(id) };
+      if (file === undefined) return foreignNode(raw, id, readTexts.fileWithoutPath(id));
       return { node: compact({ ...base, file, subpath: text(raw["subpath"]) }) };
     }
     case "link": {
       const url = text(raw["url"]);
-      if (url === undefined) return { warning: readTexts.linkWithoutUrl(id) };
+      if (url === undefined) return foreignNode(raw, id, readTexts.linkWithoutUrl(id));
       return { node: compact({ ...base, url }) };
     }
     case "group":
@@ -154,47 +178,49 @@ export function parseCanvas(source: string, path: string): ParseResult {
   if (!Array.isArray(rawEdges)) return { ok: false, reason: readTexts.edgesUnreadable };
 
   const warnings: string[] = [];
+  // Ids of the board's items read so far, newest first: where a held item goes back.
+  let nodesBefore: readonly string[] = [];
   const nodes: CanvasNode[] = [];
   const nodePass = new Map<string, JsonObject>();
-  const nodeIds = new Set<string>();
+  const heldNodes: HeldItem[] = [];
   rawNodes.forEach((raw: unknown, index) => {
     const read = readNode(raw, index + 1);
-    if ("warning" in read) {
-      warnings.push(read.warning);
+    const node = read.node;
+    if (node !== undefined && nodePass.has(node.id)) {
+      warnings.push(readTexts.duplicateNode(node.id));
+      heldNodes.push({ value: raw, after: nodesBefore });
       return;
     }
-    if (nodeIds.has(read.node.id)) {
-      warnings.push(readTexts.duplicateNode(read.node.id));
+    if (read.warning !== undefined) warnings.push(read.warning);
+    if (node === undefined) {
+      heldNodes.push({ value: raw, after: nodesBefore });
       return;
     }
-    nodeIds.add(read.node.id);
-    nodes.push(read.node);
-    const rest = unknownFields(raw as JsonObject, knownNodeFields);
-    if (rest !== null) nodePass.set(read.node.id, rest);
+    nodes.push(node);
+    nodePass.set(node.id, raw as JsonObject);
+    nodesBefore = [node.id, ...nodesBefore];
   });
 
+  let edgesBefore: readonly string[] = [];
   const edges: CanvasEdge[] = [];
   const edgePass = new Map<string, JsonObject>();
-  const edgeIds = new Set<string>();
+  const heldEdges: HeldItem[] = [];
   rawEdges.forEach((raw: unknown, index) => {
     const read = readEdge(raw, index + 1);
-    if ("warning" in read) {
-      warnings.push(read.warning);
+    let warning: string | null = null;
+    if ("warning" in read) warning = read.warning;
+    else if (edgePass.has(read.edge.id)) warning = readTexts.duplicateEdge(read.edge.id);
+    else if (!nodePass.has(read.edge.fromNode) || !nodePass.has(read.edge.toNode))
+      warning = readTexts.edgeDangling(read.edge.id);
+    if (warning !== null || "warning" in read) {
+      warnings.push(warning ?? readTexts.edgeIncomplete(index + 1));
+      heldEdges.push({ value: raw, after: edgesBefore });
       return;
     }
     const { edge } = read;
-    if (edgeIds.has(edge.id)) {
-      warnings.push(readTexts.duplicateEdge(edge.id));
-      return;
-    }
-    if (!nodeIds.has(edge.fromNode) || !nodeIds.has(edge.toNode)) {
-      warnings.push(readTexts.edgeDangling);
-      return;
-    }
-    edgeIds.add(edge.id);
     edges.push(edge);
-    const rest = unknownFields(raw as JsonObject, knownEdgeFields);
-    if (rest !== null) edgePass.set(edge.id, rest);
+    edgePass.set(edge.id, raw as JsonObject);
+    edgesBefore = [edge.id, ...edgesBefore];
   });
 
   return {
@@ -205,6 +231,8 @@ export function parseCanvas(source: string, path: string): ParseResult {
         root: unknownFields(root, knownRootFields) ?? {},
         nodes: nodePass,
         edges: edgePass,
+        heldNodes,
+        heldEdges,
       },
       warnings,
     },

@@ -1,7 +1,9 @@
 // Writing a board back as JSON Canvas: the root's unknown fields first, then the cards and the
-// connections, each with its unknown fields and then its own values over them. Before anything
-// is handed to a save, the text is read back; a board that does not survive that is never
-// written.
+// connections. An item read from the file keeps its keys in their order and its unknown fields,
+// with the board's own values over the known ones; a card the Studio could not read is written
+// as it was (moved, if the writer moved it), and the items it could not place go back where they
+// were. Before anything is handed to a save, the text is read back; a board that does not
+// survive that is never written.
 
 import { readTexts } from "../messages";
 import { parseCanvas } from "./parse";
@@ -11,20 +13,61 @@ import {
   type Board,
   type CanvasEdge,
   type CanvasNode,
+  type HeldItem,
   type JsonObject,
   type PassThrough,
 } from "./types";
 
-function ordered<T extends object>(
+const knownNodeFields: ReadonlySet<string> = new Set(nodeFieldOrder);
+const knownEdgeFields: ReadonlySet<string> = new Set(edgeFieldOrder);
+
+function merged<T extends object>(
   value: T,
   order: readonly (keyof T & string)[],
-  extra: JsonObject | undefined,
+  known: ReadonlySet<string>,
+  read: JsonObject | undefined,
 ): Record<string, unknown> {
-  const out: Record<string, unknown> = { ...extra };
-  for (const key of order) {
-    const field = value[key];
-    if (field !== undefined) out[key] = field;
-    else delete out[key];
+  const out: Record<string, unknown> = {};
+  const own = value as Record<string, unknown>;
+  if (read !== undefined)
+    for (const [key, field] of Object.entries(read)) {
+      if (!known.has(key)) out[key] = field;
+      else if (own[key] !== undefined) out[key] = own[key];
+    }
+  for (const key of order) if (value[key] !== undefined && !(key in out)) out[key] = value[key];
+  return out;
+}
+
+/** A card the Studio cannot read: as the file had it, with the position it was moved to. */
+function foreign(node: CanvasNode, read: JsonObject | undefined): Record<string, unknown> {
+  const out: Record<string, unknown> = { ...read };
+  for (const key of ["x", "y"] as const) {
+    const was = out[key];
+    const asRead = typeof was === "number" && Number.isFinite(was) ? was : 0;
+    if (node[key] !== asRead) out[key] = node[key];
+  }
+  return out;
+}
+
+/** The board's items with the held ones put back after the nearest surviving predecessor. */
+function withHeld<T extends { id: string }>(
+  items: readonly T[],
+  held: readonly HeldItem[],
+  write: (item: T) => unknown,
+): unknown[] {
+  if (held.length === 0) return items.map(write);
+  const present = new Set(items.map((item) => item.id));
+  const heldAfter = new Map<string | null, unknown[]>();
+  for (const item of held) {
+    const anchor = item.after.find((id) => present.has(id)) ?? null;
+    const list = heldAfter.get(anchor) ?? [];
+    list.push(item.value);
+    heldAfter.set(anchor, list);
+  }
+  const out: unknown[] = [...(heldAfter.get(null) ?? [])];
+  for (const item of items) {
+    out.push(write(item));
+    out.push(...(heldAfter.get(item.id) ?? []));
   }
   return out;
 }
@@ -33,11 +76,13 @@ export function serialiseCanvas(board: Board, passThrough: PassThrough): string 
   const root: Record<string, unknown> = { ...passThrough.root };
   delete root["nodes"];
   delete root["edges"];
-  root["nodes"] = board.nodes.map((node: CanvasNode) =>
-    ordered(node, nodeFieldOrder, passThrough.nodes.get(node.id)),
-  );
-  root["edges"] = board.edges.map((edge: CanvasEdge) =>
-    ordered(edge, edgeFieldOrder, passThrough.edges.get(edge.id)),
+  root["nodes"] = withHeld(board.nodes, passThrough.heldNodes, (node: CanvasNode) => {
+    const read = passThrough.nodes.get(node.id);
+    if (node.type === "foreign") return foreign(node, read);
+    return merged(node, nodeFieldOrder, knownNodeFields, read);
+  });
+  root["edges"] = withHeld(board.edges, passThrough.heldEdges, (edge: CanvasEdge) =>
+    merged(edge, edgeFieldOrder, knownEdgeFields, passThrough.edges.get(edge.id)),
   );
   return `${JSON.stringify(root, null, 2)}\n`;
 }
@@ -45,25 +90,46 @@ export function serialiseCanvas(board: Board, passThrough: PassThrough): string 
 export type VerifiedText =
   { readonly ok: true; readonly text: string } | { readonly ok: false; readonly reason: string };
 
+const withoutHeld = (passThrough: PassThrough): PassThrough => ({
+  ...passThrough,
+  heldNodes: [],
+  heldEdges: [],
+});
+
 /**
- * The text to save, read back first: it must parse, and parse to every card and connection of
- * the board without a warning, or the save does not happen.
+ * The text to save, read back first: the board alone must parse to every card and connection
+ * with no warning but the placeholders' own, and the whole text must bring back every held item
+ * too, or the save does not happen.
  */
 export function serialiseVerified(board: Board, passThrough: PassThrough): VerifiedText {
   let text: string;
+  let boardOnly: string;
   try {
     text = serialiseCanvas(board, passThrough);
+    boardOnly = serialiseCanvas(board, withoutHeld(passThrough));
   } catch (error) {
     const detail = error instanceof Error ? error.message : String(error);
     return { ok: false, reason: readTexts.verifyFailed(detail) };
   }
-  const read = parseCanvas(text, board.path);
-  if (!read.ok) return { ok: false, reason: readTexts.verifyFailed(read.reason) };
-  const [warning] = read.value.warnings;
-  if (warning !== undefined) return { ok: false, reason: readTexts.verifyFailed(warning) };
+  const own = parseCanvas(boardOnly, board.path);
+  if (!own.ok) return { ok: false, reason: readTexts.verifyFailed(own.reason) };
+  const foreignIds = board.nodes.filter((node) => node.type === "foreign").map((node) => node.id);
+  const stray = own.value.warnings.find(
+    (warning) => !foreignIds.some((id) => warning.startsWith(`"${id}"`)),
+  );
+  if (stray !== undefined) return { ok: false, reason: readTexts.verifyFailed(stray) };
+  const whole = parseCanvas(text, board.path);
+  if (!whole.ok) return { ok: false, reason: readTexts.verifyFailed(whole.reason) };
+  // A held twin whose first card was removed is read as a card next time: count them together.
+  const back = whole.value;
   if (
-    read.value.board.nodes.length !== board.nodes.length ||
-    read.value.board.edges.length !== board.edges.length
+    own.value.warnings.length !== foreignIds.length ||
+    own.value.board.nodes.length !== board.nodes.length ||
+    own.value.board.edges.length !== board.edges.length ||
+    back.board.nodes.length + back.passThrough.heldNodes.length !==
+      board.nodes.length + passThrough.heldNodes.length ||
+    back.board.edges.length + back.passThrough.heldEdges.length !==
+      board.edges.length + passThrough.heldEdges.length
   )
     return { ok: false, reason: readTexts.verifyFailed(readTexts.notCanvas) };
   return { ok: true, text };

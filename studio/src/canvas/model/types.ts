@@ -4,6 +4,13 @@
 export const nodeTypes = ["text", "file", "link", "group"] as const;
 export type NodeType = (typeof nodeTypes)[number];
 
+/**
+ * A card of a kind the Studio cannot read (another tool's type, a file card without a path …)
+ * that still has an id of its own: it is drawn as a placeholder that can be moved or removed,
+ * and written back as the file had it.
+ */
+export type CardType = NodeType | "foreign";
+
 export const sides = ["top", "right", "bottom", "left"] as const;
 export type Side = (typeof sides)[number];
 
@@ -12,7 +19,7 @@ export type End = (typeof ends)[number];
 
 export interface CanvasNode {
   readonly id: string;
-  readonly type: NodeType;
+  readonly type: CardType;
   readonly x: number;
   readonly y: number;
   readonly width: number;
@@ -25,6 +32,8 @@ export interface CanvasNode {
   readonly label?: string;
   readonly background?: string;
   readonly backgroundStyle?: string;
+  /** For a foreign card: the type the file gave it ("" when it gave none). Never written. */
+  readonly foreignType?: string;
 }
 
 export interface CanvasEdge {
@@ -41,14 +50,36 @@ export interface CanvasEdge {
 
 export type JsonObject = Readonly<Record<string, unknown>>;
 
-/** Unknown fields of the root and of each card and connection, written back as they came. */
+/**
+ * A card or connection the board cannot place (not an object, no id, a repeated id, a
+ * connection whose ends are not on the board): kept out of the board and written back where it
+ * was, after the nearest of the items that preceded it in the file still on the board.
+ */
+export interface HeldItem {
+  readonly value: unknown;
+  /** Ids of the board's items that came before it in the file, nearest first. */
+  readonly after: readonly string[];
+}
+
+/**
+ * What the file held beyond the board: the root's unknown fields, each card and connection as it
+ * was read (its unknown fields and its key order are written back), and the held items.
+ */
 export interface PassThrough {
   readonly root: JsonObject;
   readonly nodes: ReadonlyMap<string, JsonObject>;
   readonly edges: ReadonlyMap<string, JsonObject>;
+  readonly heldNodes: readonly HeldItem[];
+  readonly heldEdges: readonly HeldItem[];
 }
 
-export const emptyPassThrough: PassThrough = { root: {}, nodes: new Map(), edges: new Map() };
+export const emptyPassThrough: PassThrough = {
+  root: {},
+  nodes: new Map(),
+  edges: new Map(),
+  heldNodes: [],
+  heldEdges: [],
+};
 
 export interface Board {
   /** "canvas_path:" and the path for a stored board; "" for an unsaved one. */
