@@ -30,6 +30,7 @@ const remoteName = "tavo-notes";
 const documentPath = "plan.md";
 const base = "Opening.\n\nMiddle.\n\nClosing.\n";
 const homeKey = "\uE011";
+const backspace = "\uE003";
 
 /** Starts the Apache WebDAV server of the engine's tests; stopped by closing its input. */
 async function startWebdav(t, state) {
@@ -116,7 +117,7 @@ function fillField(app, name, text) {
   return typeInto(
     app,
     `#settings-panel input[name="${name}"]`,
-    `${keys.control}a${keys.control}${text}`,
+    `${keys.control}a${keys.control}${backspace}${text}`,
   );
 }
 
@@ -221,11 +222,20 @@ test(
     writeFileSync(otherFile, arrived);
     await secondMachine(other, ["--password-stdin", otherRoot]);
     await footerMenu(app, "now");
+    // A clean tab announces the change on disk; "Reload" takes it.
+    const status = `${tabSelector(vaultId)} [role="status"][aria-label="Document save status"]`;
+    await waitForSelector(
+      app,
+      `${status}[data-kind="reload"]`,
+      "This document changed outside TAVO.",
+    );
+    await click(app, `${tabSelector(vaultId)} .document-status-line__actions button`, "Reload");
     await waitFor("the other machine's change in the open tab", async () =>
       (await editorText(app, vaultId)).includes("Middle, from the other machine.")
         ? true
         : undefined,
     );
+    await waitForGone(app, `${status}[data-kind="reload"]`);
     assert.equal(await tabState(app, vaultId), "clean");
     assert.equal(readFileSync(join(root, documentPath), "utf8"), arrived);
 

@@ -59,24 +59,24 @@ export function FolderBrowser({ form }: { form: SyncSetupForm }) {
         </button>
       </div>
       {naming ? (
-        <form
-          className="sync-browser__new"
-          onSubmit={(event) => {
-            event.preventDefault();
-            void create();
-          }}
-        >
+        // Not a form of its own: the browser sits inside the Settings form, and forms do not nest.
+        <div className="sync-browser__new">
           <input
             type="text"
             aria-label={folderBrowserTexts.newFolderName}
             value={name}
             autoFocus
             onChange={(event) => setName(event.target.value)}
+            onKeyDown={(event) => {
+              if (event.key !== "Enter") return;
+              event.preventDefault();
+              void create();
+            }}
           />
-          <button type="submit" className="button">
+          <button type="button" className="button" onClick={() => void create()}>
             {folderBrowserTexts.create}
           </button>
-        </form>
+        </div>
       ) : null}
       {browser.error !== null ? (
         <p className="sync-note" role="alert" data-tone="error">
