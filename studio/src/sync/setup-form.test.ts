@@ -164,6 +164,58 @@ describe("starting sync", () => {
   });
 });
 
+describe("stopping and forgetting", () => {
+  it("stop keeps the settings; forget clears them back to a first sync", async () => {
+    const running = wireSetup({
+      configured: true,
+      enabled: true,
+      serverAddress: "http://h/dav",
+      userName: "ada",
+      remoteFolder: "/n",
+      deviceName: "desk",
+      passwordKept: "keyring",
+    });
+    let stored = running;
+    const transport = new TestTransport()
+      .on("sync_stop", () => {
+        stored = { ...running, enabled: false };
+        return wireStatus("v1", { enabled: false, phase: "off" });
+      })
+      .on("sync_forget", () => {
+        stored = wireSetup();
+        return wireStatus("v1", { configured: false, enabled: false, phase: "off" });
+      });
+    const { form, store } = await formOver(transport, running);
+    transport.on("sync_settings_read", () => stored);
+    await form.stop();
+    expect(form.getSnapshot()).toMatchObject({
+      setup: { configured: true, enabled: false },
+      fields: { serverAddress: "http://h/dav", userName: "ada", remoteFolder: "/n" },
+      note: { text: syncSettingsTexts.stopped, tone: "info" },
+    });
+    expect(store.getSnapshot().status?.phase).toBe("off");
+    await form.forget();
+    expect(form.getSnapshot()).toMatchObject({
+      setup: { configured: false },
+      fields: { serverAddress: "", userName: "", remoteFolder: "", deviceName: "desk" },
+      note: { text: syncSettingsTexts.forgotten, tone: "info" },
+    });
+    expect(store.getSnapshot().status?.configured).toBe(false);
+  });
+
+  it("says why when the engine refuses to stop", async () => {
+    const transport = new TestTransport().on("sync_stop", () => {
+      throw { code: "not_configured", message: "Sync is not set up for this Vault." };
+    });
+    const { form } = await formOver(transport, wireSetup({ configured: true, enabled: true }));
+    await form.stop();
+    expect(form.getSnapshot()).toMatchObject({
+      busy: null,
+      note: { text: "Sync is not set up for this Vault.", tone: "error" },
+    });
+  });
+});
+
 describe("browsing the server's folders", () => {
   it.each([
     ["", "/"],
