@@ -1,6 +1,8 @@
 // Texts of the Library, Home and History pages, the explorer tree and the file tab, kept in one
 // place so code and tests share them.
 
+import { previewTooLarge } from "../vault/preview-bytes";
+
 const plural = (n: number, one: string, many: string) => `${n} ${n === 1 ? one : many}`;
 
 export const formatTexts = {
@@ -159,7 +161,7 @@ export const explorerTexts = {
 export const resourceTexts = {
   openInApp: "Open in default app",
   notPreviewed: "This file opens in its default app. Your original stays in the Vault.",
-  tooLarge: "This file is too large to preview here. Open it in its app.",
+  tooLarge: previewTooLarge,
   unreadable: "This file could not be read. Check that it is still available in your Vault.",
   loadingPreview: "Loading preview…",
   previewLabel: (name: string) => `Preview of ${name}`,

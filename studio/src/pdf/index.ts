@@ -14,3 +14,4 @@ export {
   type PdfPageSize,
 } from "./pdf-document";
 export { pdfTexts } from "./messages";
+export { mountPdfPages, redrawDelayMs, type PdfPagesOptions } from "./pdf-pages";

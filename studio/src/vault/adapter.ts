@@ -132,10 +132,27 @@ export class VaultAdapter {
     return this.call("vault_apply_remote_change", { vaultId, expectation, target });
   }
 
-  /** The file's bytes as Base64 text, or null when there is nothing to preview. */
-  async readEntryBytes(vaultId: string, relativePath: string): Promise<string | null> {
-    const value = await this.call("vault_read_entry_bytes", { vaultId, relativePath });
-    return typeof value === "string" ? value : null;
+  /**
+   * The file's bytes as Base64 text, or null when there is nothing to preview. With `maxBytes`,
+   * a larger file is not read at all (its size decides, as the file system reports it).
+   */
+  async readEntryBytes(
+    vaultId: string,
+    relativePath: string,
+    maxBytes?: number,
+  ): Promise<string | null | "too-large"> {
+    const value = await this.call(
+      "vault_read_entry_bytes",
+      maxBytes === undefined ? { vaultId, relativePath } : { vaultId, relativePath, maxBytes },
+    );
+    if (typeof value === "string") return value;
+    if (
+      typeof value === "object" &&
+      value !== null &&
+      (value as { tooLarge?: unknown }).tooLarge === true
+    )
+      return "too-large";
+    return null;
   }
 
   async writeRecoveryDraft(

@@ -8,6 +8,7 @@ import { recordRecent, sectionNames, writeRecency, type Recency } from "./known-
 import { formatLocator, tryParseLocator } from "./locator";
 import { exportPickerFailure, exportTexts, scanTexts } from "./messages";
 import { beginOperation, type VaultContext } from "./vault-context";
+import { maxPreviewBytes, type PreviewBytes } from "./preview-bytes";
 
 export class VaultContents {
   /** Raised by every rename, move and trash: a scan that started before is out of date. */
@@ -99,11 +100,18 @@ export class VaultContents {
     );
   }
 
-  /** The file's bytes for a preview, or null when there is nothing to show. */
-  async readBytes(path: string): Promise<Uint8Array | null> {
+  /**
+   * The file's bytes for a preview, "too-large" for a file over the preview limit (never read),
+   * or null when there is nothing to show.
+   */
+  async readBytes(path: string): Promise<PreviewBytes> {
     const descriptor = this.context.openDescriptor();
     if (descriptor === null) return null;
-    const base64 = await this.context.adapter.readEntryBytes(descriptor.vaultId, path);
-    return base64 === null ? null : decodeBase64(base64);
+    const base64 = await this.context.adapter.readEntryBytes(
+      descriptor.vaultId,
+      path,
+      maxPreviewBytes,
+    );
+    return base64 === null || base64 === "too-large" ? base64 : decodeBase64(base64);
   }
 }

@@ -5,6 +5,7 @@
 // that share this store's snapshot through a `VaultContext`.
 
 import type { Preferences } from "../shell/preferences";
+import type { PreviewBytes } from "./preview-bytes";
 import { Observable } from "../shell/observable";
 import type { VaultAdapter } from "./adapter";
 import type { NewEntryKind } from "./entry-names";
@@ -425,7 +426,7 @@ export class VaultStore extends Observable<VaultSnapshot> {
     this.contents.recordRecent(locator, title);
   }
 
-  readBytes(path: string): Promise<Uint8Array | null> {
+  readBytes(path: string): Promise<PreviewBytes> {
     return this.contents.readBytes(path);
   }
 }

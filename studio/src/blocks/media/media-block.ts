@@ -205,36 +205,21 @@ function webImage(parts: Card, media: MediaTarget): void {
 }
 
 /** The first page of a PDF, drawn by the PDF engine, which loads with the first one shown. */
+/** The first page of the PDF, at most 560 pixels wide, by the Studio's one PDF page view. */
 async function pdfFirstPage(
   bytes: Promise<Uint8Array | null>,
   preview: HTMLElement,
   signal: AbortSignal,
 ): Promise<void> {
   const pdf = await import("../../pdf");
-  const data = await bytes;
   if (signal.aborted) return;
-  if (data === null) return void preview.replaceChildren(note(pdf.pdfTexts.documentFailed));
-  preview.replaceChildren(note(pdf.pdfTexts.loading));
-  const load = await pdf.loadPdfDocument(data);
-  if (!load.ok) {
-    if (!signal.aborted) preview.replaceChildren(note(pdf.pdfTexts.documentFailed));
-    return;
-  }
-  const { document: opened } = load;
-  if (signal.aborted) return opened.destroy();
-  signal.addEventListener("abort", () => opened.destroy(), { once: true });
-  const canvas = document.createElement("canvas");
-  canvas.className = "media-block__page";
-  canvas.setAttribute("role", "img");
-  canvas.setAttribute("aria-label", pdf.pdfTexts.pageLabel(1, opened.pageCount));
-  const width = Math.min(560, preview.clientWidth || 560);
-  const drawn = await pdf.renderPdfPage(opened, 1, canvas, { width, signal });
-  if (signal.aborted) return;
-  // Drawn at most 560 pixels wide; a narrower column shrinks it, keeping its proportions.
-  canvas.style.maxWidth = "100%";
-  canvas.style.height = "auto";
-  preview.replaceChildren(drawn.ok ? canvas : note(pdf.pdfTexts.pageFailed(1)));
-  opened.destroy();
+  const unmount = pdf.mountPdfPages(preview, bytes, {
+    pages: "first",
+    maxWidth: 560,
+    classStem: "media-block-pdf",
+    canvasClass: "media-block__page",
+  });
+  signal.addEventListener("abort", unmount, { once: true });
 }
 
 /** The bytes behind a resolved address (read from memory: the page policy refuses fetching it). */
@@ -273,7 +258,12 @@ export function renderMedia(context: BlockRenderContext): RenderedBlock {
   const show = (result: MediaResolution) => {
     if (result.status !== "resolved") {
       if (stop.signal.aborted) return;
-      const text = result.status === "no-vault" ? mediaTexts.openVault : mediaTexts.unavailable;
+      const text =
+        result.status === "no-vault"
+          ? mediaTexts.openVault
+          : result.status === "too-large"
+            ? mediaTexts.tooLarge
+            : mediaTexts.unavailable;
       preview.replaceChildren(note(text));
       return;
     }

@@ -58,7 +58,7 @@ describe("resolving media of a document", () => {
     },
     revoke: (url: string) => void revoked.push(url),
   };
-  const source = (files: Record<string, Uint8Array | Error>, open = true) => ({
+  const source = (files: Record<string, Uint8Array | Error | "too-large">, open = true) => ({
     vaultOpen: () => open,
     documentPath: () => "chapters/one.md",
     readBytes: async (path: string) => {
@@ -100,10 +100,26 @@ describe("resolving media of a document", () => {
       "the file is too large",
       source({ "chapters/big.png": new Uint8Array((maxPreviewBase64 / 4) * 3 + 1) }),
       "big.png",
-      "failed",
+      "too-large",
+    ],
+    [
+      "the Vault refused it by its size",
+      source({ "chapters/huge.pdf": "too-large" }),
+      "huge.pdf",
+      "too-large",
     ],
   ])("answers %s", async (_name, files, target, status) => {
     expect((await mediaResolver(files, urls)(target)).status).toBe(status);
+  });
+
+  it.each([
+    ["clip.mov", "video/quicktime"],
+    ["voice.m4a", "audio/mp4"],
+    ["take.ogg", "audio/ogg"],
+    ["song.mp3", "audio/mpeg"],
+  ])("resolves %s as %s", async (name, mediaType) => {
+    const result = await mediaResolver(source({ [`chapters/${name}`]: png }), urls)(name);
+    expect(result).toMatchObject({ status: "resolved", mediaType });
   });
 });
 
@@ -163,6 +179,11 @@ describe("the media block", () => {
       "when the load fails",
       { resolveMedia: async () => ({ status: "failed" }) as const },
       mediaTexts.unavailable,
+    ],
+    [
+      "when the file is over the preview limit",
+      { resolveMedia: async () => ({ status: "too-large" }) as const },
+      "This file is too large to preview here. Open it in its app.",
     ],
   ])("says so %s", async (_name, host, text) => {
     const rendered = renderMedia(context("![Light](a.png)", host));

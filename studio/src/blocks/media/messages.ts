@@ -1,8 +1,11 @@
 // Texts of media blocks, kept in one place so code and tests share them.
 
+import { previewTooLarge } from "../../vault/preview-bytes";
+
 export const mediaTexts = {
   openVault: "Open a Vault to view this media",
   unavailable: "Preview unavailable",
+  tooLarge: previewTooLarge,
   clickToLoad: "Click to load this image",
   loading: "Loading preview…",
   title: "Media",

@@ -3,6 +3,7 @@
 // shown. The editor sees only this, so it never reaches the Vault client or the shell itself.
 
 import type { LibraryEntry } from "../../pages/library-entries";
+import type { PreviewBytes } from "../../vault/preview-bytes";
 
 export type EmbeddingPolicy = "isolated-frame" | "external-only";
 
@@ -11,7 +12,8 @@ export interface BoardServices {
   vaultOpen(): boolean;
   /** The Vault's items for searching, or null when the Vault cannot be searched now. */
   items(): readonly LibraryEntry[] | null;
-  readBytes(path: string): Promise<Uint8Array | null>;
+  /** A file's bytes, "too-large" for one over the preview limit (never read), or null. */
+  readBytes(path: string): Promise<PreviewBytes>;
   /** A document or board's text; rejects when it cannot be read. */
   readText(path: string): Promise<string>;
   openEntry(path: string): void;

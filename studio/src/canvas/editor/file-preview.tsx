@@ -1,11 +1,11 @@
-// What a file card shows of its entry: the image, the first page of a PDF (every page while the
-// writer interacts with it), a miniature of a board, a document drawn by the lightweight reading
+// What a file card shows of its entry: the image, every page of a PDF, a miniature of a board, a document drawn by the lightweight reading
 // renderer, or a line for other files. A card is drawn only while it is near the view, so a
 // preview is read only then. A source that cannot be read says so and offers to try again.
 
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { renderReadingPreview } from "../../editor/reading/reading-renderer";
-import { loadPdfDocument, renderPdfPage, type PdfDocument } from "../../pdf";
+import { mountPdfPages, pdfTexts } from "../../pdf";
+import { previewTooLarge } from "../../vault/preview-bytes";
 import { cardTexts } from "../messages";
 import { cardFamily, imageCardHeight, fileCardWidth } from "../model/cards";
 import { drawnColor } from "../model/colors";
@@ -58,7 +58,7 @@ export function FilePreview({ card }: { card: CanvasNode }) {
     case "image":
       return <ImagePreview card={card} path={path} />;
     case "pdf":
-      return <PdfPreview path={path} all={actions.interactingId === card.id} />;
+      return <PdfPreview path={path} />;
     case "canvas":
       return <BoardMiniature path={path} />;
     case "document":
@@ -68,18 +68,24 @@ export function FilePreview({ card }: { card: CanvasNode }) {
   }
 }
 
+/** A file over the preview limit is refused by its size; nothing of it was read. */
+function TooLarge() {
+  return <p className="board-preview__note">{previewTooLarge}</p>;
+}
+
 function ImagePreview({ card, path }: { card: CanvasNode; path: string }) {
   const actions = useBoardActions();
   const [load, retry] = useSource(() => actions.services.readBytes(path), path);
   const [url, setUrl] = useState<string | null>(null);
   useEffect(() => {
-    if (load.state !== "ready") return;
+    if (load.state !== "ready" || load.value === "too-large") return;
     const type = path.toLowerCase().endsWith(".svg") ? "image/svg+xml" : "";
     const address = URL.createObjectURL(new Blob([load.value as BlobPart], { type }));
     setUrl(address);
     return () => URL.revokeObjectURL(address);
   }, [load, path]);
   if (load.state === "missing") return <Missing retry={retry} />;
+  if (load.state === "ready" && load.value === "too-large") return <TooLarge />;
   if (url === null) return null;
   return (
     <img
@@ -99,65 +105,24 @@ function ImagePreview({ card, path }: { card: CanvasNode; path: string }) {
   );
 }
 
-function PdfPreview({ path, all }: { path: string; all: boolean }) {
+/** Every page of the PDF at the card's width, drawn again shortly after the card is resized. */
+function PdfPreview({ path }: { path: string }) {
   const actions = useBoardActions();
   const [load, retry] = useSource(() => actions.services.readBytes(path), path);
-  const [pdf, setPdf] = useState<PdfDocument | null | "failed">(null);
+  const host = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    if (load.state !== "ready") return;
-    let live = true;
-    let opened: PdfDocument | null = null;
-    void loadPdfDocument(load.value).then((result) => {
-      if (!result.ok) {
-        if (live) setPdf("failed");
-        return;
-      }
-      opened = result.document;
-      if (live) setPdf(result.document);
-      else result.document.destroy();
+    const element = host.current;
+    if (element === null || load.state !== "ready" || load.value === "too-large") return;
+    return mountPdfPages(element, load.value, {
+      classStem: "board-preview",
+      canvasClass: "board-preview__canvas",
+      pageLabel: (page) => cardTexts.pdfPage(page),
     });
-    return () => {
-      live = false;
-      opened?.destroy();
-    };
   }, [load]);
   if (load.state === "missing") return <Missing retry={retry} />;
-  if (pdf === "failed") return <p className="board-preview__note">{cardTexts.pdfFailed}</p>;
-  if (pdf === null) return null;
-  const pages = all ? pdf.pageCount : Math.min(1, pdf.pageCount);
-  return (
-    <div className="board-preview__pdf">
-      {Array.from({ length: pages }, (_, index) => (
-        <PdfPage key={index} document={pdf} page={index + 1} />
-      ))}
-    </div>
-  );
-}
-
-function PdfPage({ document, page }: { document: PdfDocument; page: number }) {
-  const canvas = useRef<HTMLCanvasElement>(null);
-  const [failed, setFailed] = useState(false);
-  useEffect(() => {
-    const target = canvas.current;
-    if (target === null) return;
-    const abort = new AbortController();
-    void renderPdfPage(document, page, target, {
-      width: target.parentElement?.clientWidth ?? fileCardWidth,
-      signal: abort.signal,
-    }).then((result) => {
-      if (!result.ok && !result.cancelled) setFailed(true);
-    });
-    return () => abort.abort();
-  }, [document, page]);
-  if (failed) return <p className="board-preview__note">{cardTexts.pdfFailed}</p>;
-  return (
-    <canvas
-      ref={canvas}
-      className="board-preview__page"
-      role="img"
-      aria-label={cardTexts.pdfPage(page)}
-    />
-  );
+  if (load.state === "ready" && load.value === "too-large") return <TooLarge />;
+  if (load.state === "loading") return <p className="board-preview__note">{pdfTexts.loading}</p>;
+  return <div className="board-preview__pdf" ref={host} />;
 }
 
 async function readBoard(read: () => Promise<string>, path: string): Promise<Board | null> {

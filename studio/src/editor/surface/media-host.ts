@@ -4,6 +4,7 @@
 
 import { referenceRejected, resolveReference } from "../../vault/relative-path";
 import { entryTexts } from "../../vault/messages";
+import type { PreviewBytes } from "../../vault/preview-bytes";
 import type { MediaOpening, MediaResolution } from "./surface-host";
 
 /** The file types the surface previews, by extension. */
@@ -16,17 +17,22 @@ export const previewMediaTypes: Readonly<Record<string, string>> = {
   avif: "image/avif",
   mp4: "video/mp4",
   webm: "video/webm",
+  mov: "video/quicktime",
   mp3: "audio/mpeg",
+  m4a: "audio/mp4",
   wav: "audio/wav",
+  ogg: "audio/ogg",
   pdf: "application/pdf",
 };
 
 /** Files whose bytes would take more Base64 text than this are not shown. */
 export const maxPreviewBase64 = 40000000;
 
+export { maxPreviewBytes } from "../../vault/preview-bytes";
+
 export interface MediaSource {
-  /** The open Vault's file bytes, or null when there is nothing to read. */
-  readBytes(path: string): Promise<Uint8Array | null>;
+  /** The open Vault's file bytes, "too-large" for one over the preview limit, or null. */
+  readBytes(path: string): Promise<PreviewBytes>;
   /** The Vault path of the document the surface shows, or null when it has none yet. */
   documentPath(): string | null;
   vaultOpen(): boolean;
@@ -74,14 +80,15 @@ export function mediaResolver(
     const path = documentPath === null ? null : mediaPath(documentPath, target);
     const mediaType = path === null ? undefined : previewMediaTypes[extensionOf(path)];
     if (path === null || mediaType === undefined) return { status: "unsupported" };
-    let bytes: Uint8Array | null;
+    let bytes: PreviewBytes;
     try {
       bytes = await source.readBytes(path);
     } catch {
       return { status: "failed" };
     }
-    if (bytes === null || Math.ceil(bytes.length / 3) * 4 > maxPreviewBase64)
-      return { status: "failed" };
+    if (bytes === "too-large") return { status: "too-large" };
+    if (bytes === null) return { status: "failed" };
+    if (Math.ceil(bytes.length / 3) * 4 > maxPreviewBase64) return { status: "too-large" };
     const blob = new Blob([bytes as BlobPart], { type: mediaType });
     const url = urls.create(blob);
     resolvedBlobs.set(url, blob);

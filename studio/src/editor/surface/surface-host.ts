@@ -17,8 +17,10 @@ export type MediaResolution =
   | { readonly status: "no-vault" }
   /** The target cannot name a previewable Vault file. */
   | { readonly status: "unsupported" }
-  /** The file could not be read, or is too large to show. */
-  | { readonly status: "failed" };
+  /** The file could not be read. */
+  | { readonly status: "failed" }
+  /** The file is over the preview limit; it was not read. */
+  | { readonly status: "too-large" };
 
 /** What opening a media file in its app came to; a failure carries the text to show. */
 export type MediaOpening = { readonly ok: true } | { readonly ok: false; readonly message: string };

@@ -2,6 +2,7 @@
 // it. Reading answers what the tab shows as a value: the bytes, or why there is nothing to show.
 
 import { maxPreviewBase64 } from "../../editor/surface/media-host";
+import type { PreviewBytes } from "../../vault/preview-bytes";
 
 export type PreviewKind = "pdf" | "image" | "video" | "audio" | "text" | "none";
 
@@ -69,16 +70,17 @@ export type PreviewLoad =
 /** Reads `path` for its preview; a file that is not previewed is never read. */
 export async function loadPreview(
   path: string,
-  readBytes: (path: string) => Promise<Uint8Array | null>,
+  readBytes: (path: string) => Promise<PreviewBytes>,
 ): Promise<PreviewLoad> {
   const type = previewTypeOf(path);
   if (type.kind === "none") return { status: "not-previewed" };
-  let bytes: Uint8Array | null;
+  let bytes: PreviewBytes;
   try {
     bytes = await readBytes(path);
   } catch {
     return { status: "unreadable" };
   }
+  if (bytes === "too-large") return { status: "too-large" };
   if (bytes === null) return { status: "unreadable" };
   if (base64Length(bytes.length) > maxPreviewBase64) return { status: "too-large" };
   return { status: "ready", type, bytes };

@@ -3,13 +3,14 @@
 // address that is released when the preview goes.
 
 import { useEffect, useMemo, useState } from "react";
+import type { PreviewBytes } from "../../vault/preview-bytes";
 import { resourceTexts } from "../messages";
 import { PdfPreview } from "./pdf-preview";
 import { loadPreview, previewText, type PreviewLoad, type PreviewType } from "./preview-kinds";
 import "./resource-previews.css";
 
 export interface PreviewSource {
-  readBytes(path: string): Promise<Uint8Array | null>;
+  readBytes(path: string): Promise<PreviewBytes>;
 }
 
 function useObjectUrl(bytes: Uint8Array, mediaType: string): string | null {

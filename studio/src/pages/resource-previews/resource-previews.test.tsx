@@ -64,7 +64,7 @@ describe("the preview in a file tab", () => {
     vi.restoreAllMocks();
   });
 
-  const files = (contents: Record<string, Uint8Array>): PreviewSource => ({
+  const files = (contents: Record<string, Uint8Array | "too-large">): PreviewSource => ({
     readBytes: async (path) => contents[path] ?? null,
   });
   const settle = () => act(async () => new Promise((done) => setTimeout(done, 0)));
@@ -101,10 +101,10 @@ describe("the preview in a file tab", () => {
   it.each([
     ["missing", "gone.png", resourceTexts.unreadable],
     ["not previewed", "book.epub", resourceTexts.notPreviewed],
+    ["over the preview limit (never read)", "scan.pdf", resourceTexts.tooLarge],
   ])("says so when the file is %s", async (_name, path, text) => {
-    act(() =>
-      root.render(<ResourcePreview source={files({})} vaultId="v" path={path} name={path} />),
-    );
+    const source = files({ "scan.pdf": "too-large" });
+    act(() => root.render(<ResourcePreview source={source} vaultId="v" path={path} name={path} />));
     await settle();
     expect(container.querySelector(".resource-preview__note")?.textContent).toBe(text);
   });
