@@ -1,5 +1,8 @@
-import { describe, expect, it } from "vitest";
+import { createServer, type IncomingMessage, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { afterEach, describe, expect, it } from "vitest";
 import {
+  catalogueTimeoutMs,
   catalogueUrl,
   createCatalogueClient,
   failureForStatus,
@@ -127,5 +130,88 @@ describe("catalogue requests", () => {
     });
     await client.material("a/b?c");
     expect(requests[1]?.url).toBe("http://127.0.0.1:9/api/quarry/quarries/a%2Fb%3Fc");
+  });
+});
+
+describe("a catalogue that never answers", () => {
+  let server: Server | null = null;
+  afterEach(async () => {
+    server?.closeAllConnections();
+    await new Promise((done) => server?.close(done) ?? done(undefined));
+    server = null;
+  });
+
+  /** A loopback server that takes every request and never answers it. */
+  async function silentServer() {
+    const pending: IncomingMessage[] = [];
+    const arrivals: (() => void)[] = [];
+    const abandoned: string[] = [];
+    server = createServer((request) => {
+      pending.push(request);
+      request.socket.on("close", () => abandoned.push(request.url ?? ""));
+      arrivals.splice(0).forEach((arrived) => arrived());
+    });
+    await new Promise<void>((done) => server!.listen(0, "127.0.0.1", done));
+    const { port } = server.address() as AddressInfo;
+    const arrived = (count: number) =>
+      new Promise<void>((done) => {
+        const check = () => (pending.length >= count ? done() : arrivals.push(check));
+        check();
+      });
+    return { base: `http://127.0.0.1:${port}/api/quarry`, pending, arrived, abandoned };
+  }
+
+  /** Timers the test fires itself: nothing waits out the limit. */
+  function manualTimers() {
+    const due: { run: () => void; ms: number; cleared: boolean }[] = [];
+    return {
+      due,
+      timers: {
+        setTimer: (run: () => void, ms: number) => {
+          const timer = { run, ms, cleared: false };
+          due.push(timer);
+          return timer;
+        },
+        clearTimer: (timer: unknown) => void ((timer as { cleared: boolean }).cleared = true),
+      },
+      fire: () => due.filter((t) => !t.cleared).forEach((t) => t.run()),
+    };
+  }
+
+  it("reports it unreachable at the time limit, drops the request, and lets the next one through", async () => {
+    const silent = await silentServer();
+    const clock = manualTimers();
+    const client = createCatalogueClient(silent.base, undefined, clock.timers);
+    const spin = client.discover({ subject: null, submenu: null }, "q-1");
+    await silent.arrived(1);
+    expect(clock.due.map((t) => t.ms)).toEqual([catalogueTimeoutMs]);
+    expect(catalogueTimeoutMs).toBe(15000);
+    clock.fire();
+    expect(await spin).toEqual({
+      ok: false,
+      error: { kind: "offline", message: catalogueFailureTexts.unreachable },
+    });
+    // The next request is not held behind the one that never came back.
+    const next = client.catalogue();
+    await silent.arrived(2);
+    expect(silent.pending[1]?.url).toBe("/api/quarry/catalogue");
+    clock.fire();
+    expect((await next).ok).toBe(false);
+    await new Promise<void>((done) => {
+      const check = () => (silent.abandoned.length >= 1 ? done() : setTimeout(check, 5));
+      check();
+    });
+    expect(silent.abandoned.length).toBeGreaterThanOrEqual(1);
+  });
+
+  it("clears the limit once an answer came", async () => {
+    const clock = manualTimers();
+    const client = createCatalogueClient(
+      "http://127.0.0.1:9/api/quarry",
+      () => Promise.resolve({ status: 200, ok: true, text: () => Promise.resolve("{}") }),
+      clock.timers,
+    );
+    await client.subjects();
+    expect(clock.due.map((t) => t.cleared)).toEqual([true]);
   });
 });

@@ -37,6 +37,19 @@ export type CatalogueFetch = (
 ) => Promise<{ readonly status: number; readonly ok: boolean; text(): Promise<string> }>;
 
 export const relativeCatalogueBase = "/api/quarry";
+/** A request the catalogue has not answered by then counts as no answer. */
+export const catalogueTimeoutMs = 15000;
+
+/** The clock the time limit runs on, replaceable so tests drive it instead of waiting. */
+export interface CatalogueTimers {
+  setTimer(run: () => void, ms: number): unknown;
+  clearTimer(timer: unknown): void;
+}
+
+const pageTimers: CatalogueTimers = {
+  setTimer: (run, ms) => setTimeout(run, ms),
+  clearTimer: (timer) => clearTimeout(timer as ReturnType<typeof setTimeout>),
+};
 export const shufflePoolLimit = 24;
 export const listLimit = 40;
 
@@ -106,23 +119,44 @@ export interface CatalogueClient {
 export function createCatalogueClient(
   base: string = relativeCatalogueBase,
   fetchJson: CatalogueFetch = (url, init) => fetch(url, init),
+  timers: CatalogueTimers = pageTimers,
 ): CatalogueClient {
+  /** The answer's status and body, or null when none came within the time limit. */
+  async function answer(url: string): Promise<{ status: number; text: string } | null> {
+    const abort = new AbortController();
+    let timer: unknown = null;
+    // A server that accepts and never answers would otherwise hold the surface for ever.
+    const expired = new Promise<null>((done) => {
+      timer = timers.setTimer(() => {
+        abort.abort();
+        done(null);
+      }, catalogueTimeoutMs);
+    });
+    const answered = (async () => {
+      const response = await fetchJson(url, {
+        headers: { Accept: "application/json" },
+        signal: abort.signal,
+      });
+      return { status: response.status, text: await response.text() };
+    })();
+    try {
+      return await Promise.race([answered, expired]);
+    } catch {
+      return null;
+    } finally {
+      timers.clearTimer(timer);
+      answered.catch(() => undefined);
+    }
+  }
+
   async function get<T>(
     path: string,
     parameters: Parameters,
     read: (body: unknown) => T | null | undefined,
   ): Promise<CatalogueResult<T>> {
-    let status: number;
-    let text: string;
-    try {
-      const response = await fetchJson(catalogueUrl(base, path, parameters), {
-        headers: { Accept: "application/json" },
-      });
-      status = response.status;
-      text = await response.text();
-    } catch {
-      return { ok: false, error: unreachable };
-    }
+    const got = await answer(catalogueUrl(base, path, parameters));
+    if (got === null) return { ok: false, error: unreachable };
+    const { status, text } = got;
     const body = parseJson(text);
     if (status < 200 || status > 299) {
       return { ok: false, error: failureForStatus(status, body.value) };

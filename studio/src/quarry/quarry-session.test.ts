@@ -1,6 +1,11 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
-import type { CatalogueClient, CatalogueResult } from "./catalogue-client";
-import { quarryTexts } from "./messages";
+import {
+  catalogueTimeoutMs,
+  createCatalogueClient,
+  type CatalogueClient,
+  type CatalogueResult,
+} from "./catalogue-client";
+import { catalogueFailureTexts, quarryTexts } from "./messages";
 import { QuarrySession, shuffleIntervalMs, spinDurationMs } from "./quarry-session";
 import type { QuarryItem } from "./records";
 import { defaultQuarrySettings, type QuarrySettings } from "./settings";
@@ -160,6 +165,35 @@ describe("a Quarry session", () => {
       landing: { kind: "error", message: "The catalogue is unreachable." },
       item: { quarryKey: "kept" },
     });
+  });
+
+  it("lands a spin the catalogue never answers on its failure after 15 s, and spins again", async () => {
+    const { client } = catalogue([quarry("kept")]);
+    const hanging = createCatalogueClient(
+      "http://127.0.0.1:9/api/quarry",
+      (_url, init) =>
+        new Promise((_done, fail) =>
+          init.signal?.addEventListener("abort", () => fail(new Error("aborted"))),
+        ),
+    );
+    let hang = false;
+    client.discover = (scope, exclude) =>
+      hang ? hanging.discover(scope, exclude) : ok(quarry("kept"));
+    const { s } = session(client, true);
+    await s.load();
+    hang = true;
+    s.spin();
+    await vi.advanceTimersByTimeAsync(catalogueTimeoutMs - 1);
+    expect(s.getSnapshot().spinning).toBe(true);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(s.getSnapshot()).toMatchObject({
+      spinning: false,
+      landing: { kind: "error", message: catalogueFailureTexts.unreachable },
+      item: { quarryKey: "kept" },
+    });
+    hang = false;
+    s.spin();
+    expect(s.getSnapshot().spinning).toBe(true);
   });
 
   it("runs a deep session through research, explaining and completion", async () => {
