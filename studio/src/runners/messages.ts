@@ -71,5 +71,6 @@ export const pythonTexts = {
   truncated: "[output truncated]",
   noOutput: "Completed. No output.",
   slowStart: "The local Python runtime took too long to start.",
+  slowLoad: "The bundled Python runtime took too long to load. No code was executed.",
   unreadable: "The Python sandbox returned an unreadable result.",
 } as const;

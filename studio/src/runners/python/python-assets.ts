@@ -86,3 +86,8 @@ export function loadPythonFiles(): Promise<PythonRuntimeFiles> {
   });
   return shared;
 }
+
+/** Forgets a load still under way, so the next run fetches the files again. */
+export function abandonPythonLoad(): void {
+  shared = null;
+}

@@ -7,7 +7,13 @@ import { pythonTexts, runTexts } from "../messages";
 import { errorResult, type RunResult } from "../run-result";
 import type { Runtime } from "../runtime-registry";
 import { addSealedFrame, newFrameToken } from "../sealed-frame";
-import { loadPythonFiles, PythonLoadFailure, type PythonRuntimeFiles } from "./python-assets";
+import {
+  abandonPythonLoad,
+  loadPythonFiles,
+  PythonLoadFailure,
+  type PythonRuntimeFiles,
+} from "./python-assets";
+import { loadWithinLimit } from "./python-load";
 import { pythonFrameHtml } from "./python-frame";
 import type { PythonRequest } from "./python-request";
 import { watchPythonRun } from "./python-session";
@@ -73,15 +79,19 @@ export async function runPython(
   if (signal.aborted) return errorResult(runTexts.cancelled);
   if (source.length > maxSourceChars) return errorResult(runTexts.tooLarge);
   if (!sandboxAvailable()) return errorResult(pythonTexts.cannotStart);
-  let files: PythonRuntimeFiles;
-  try {
-    files = await loadPythonFiles();
-  } catch (error) {
-    return errorResult(error instanceof PythonLoadFailure ? error.message : pythonTexts.loadFailed);
+  const loaded = await loadWithinLimit(
+    loadPythonFiles,
+    (error) => (error instanceof PythonLoadFailure ? error.message : pythonTexts.loadFailed),
+    signal,
+  );
+  if (!loaded.ok) {
+    // A load that stalled is not waited on by the next run: it starts afresh.
+    if (loaded.expired) abandonPythonLoad();
+    return errorResult(loaded.text);
   }
   if (signal.aborted) return errorResult(runTexts.cancelled);
   try {
-    return await runInFrame(files, source, limits, signal);
+    return await runInFrame(loaded.files, source, limits, signal);
   } catch {
     return errorResult(pythonTexts.cannotStart);
   }
