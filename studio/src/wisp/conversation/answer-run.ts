@@ -16,8 +16,9 @@ export type RunEnding =
   | { readonly outcome: "complete" | "cancelled" | "stale" }
   | {
       readonly outcome: "failed";
-      readonly errorCode: ErrorCode | null;
-      /** A sentence of the asking flow's own, shown instead of the code's. */
+      /** Every failure is stored with a code, so the thread explains it when read back. */
+      readonly errorCode: ErrorCode;
+      /** A sentence of the asking flow's own, shown instead of the code's while it is open. */
       readonly note?: string;
       /** Nothing that arrived may be shown (it came from a Vault no longer open). */
       readonly dropText?: boolean;
@@ -29,9 +30,10 @@ export interface RunHooks {
 }
 
 const failed = (errorCode: ErrorCode): RunEnding => ({ outcome: "failed", errorCode });
+// The request the writer authorised cannot be made from what the sources give: the closest code.
 const unusable = (sources: readonly WispSource[]): RunEnding => ({
   outcome: "failed",
-  errorCode: null,
+  errorCode: "invalid_request",
   note: unusableSourcesText(sources.map((source) => source.name)),
 });
 

@@ -1,6 +1,9 @@
 import { describe, expect, it } from "vitest";
 import type { ErrorCode } from "../contract/errors";
 import { failureSentence, responderLines, unusableSourcesText, wispTexts } from "../messages";
+import { parseThread, type WispThread } from "../threads/thread-format";
+import { fromThreadTurn } from "../threads/turns";
+import { turnNote } from "./turn-notes";
 import { LocalResponder } from "../responder/local-responder";
 import type { WispSource } from "../sources/source";
 import {
@@ -385,17 +388,30 @@ describe("answers grounded in sources", () => {
     "does not answer from less than authorised: %s",
     async (_name, sources, names) => {
       const answerer = new GatedAnswerer();
-      const { conversation } = setup(answerer);
+      const { conversation, store } = setup(answerer);
       conversation.ask("Q", sources);
       await conversation.settled();
       expect(answerer.requests).toEqual([]);
       expect(wispTurn(conversation)).toMatchObject({
         outcome: "failed",
-        errorCode: null,
+        errorCode: "invalid_request",
         note: unusableSourcesText(names),
       });
+      expectExplainedOnReading(store.written.at(-1)!, "invalid_request");
     },
   );
+
+  /**
+   * The written thread reads back whole in the thread reader, and its failed turn says why with
+   * its code's sentence, the conversation's own note being gone after a restart.
+   */
+  function expectExplainedOnReading(written: WispThread, code: ErrorCode) {
+    const read = parseThread(JSON.stringify(written), written.threadId);
+    expect(read).not.toBeNull();
+    const turn = fromThreadTurn(read!.turns.at(-1)!);
+    expect(turn).toMatchObject({ outcome: "failed", errorCode: code });
+    expect(turnNote(turn, undefined)).toBe(failureSentence(code));
+  }
 
   it("words the refusal for one source and for several", () => {
     expect(unusableSourcesText(["Plan"])).toBe(
@@ -423,7 +439,12 @@ describe("answers grounded in sources", () => {
     answerer.push(event(2, "completed"));
     await conversation.settled();
     expect(wispTurn(conversation).outcome).toBe("failed");
-    expect(store.written.at(-1)!.turns.at(-1)).toMatchObject({ outcome: "failed", lines: [] });
+    expect(store.written.at(-1)!.turns.at(-1)).toMatchObject({
+      outcome: "failed",
+      errorCode: "interrupted",
+      lines: [],
+    });
+    expectExplainedOnReading(store.written.at(-1)!, "interrupted");
   });
 
   it("lets an ungrounded answer go on when the Vault changes", async () => {

@@ -43,7 +43,7 @@ describe("where the conversation is kept", () => {
     ]);
   });
 
-  it("writes a conversation begun without a store to the first store it gains", async () => {
+  it("keeps a conversation announced as not kept out of every store it meets later", async () => {
     const answerer = new GatedAnswerer();
     answerer.end();
     const { conversation } = setup(answerer, null);
@@ -54,15 +54,21 @@ describe("where the conversation is kept", () => {
       stored("other", at, [{ id: "a", role: "user", lines: ["x"], at }]),
     ]);
     await conversation.setStore(store);
-    expect(conversation.state).toMatchObject({ title: "Early question", storeNotice: null });
     conversation.ask("More");
     await conversation.settled();
-    expect(store.written.at(-1)!.turns.map((t) => t.lines[0])).toEqual([
+    expect(store.written).toEqual([]);
+    expect(conversation.state).toMatchObject({ title: "Early question", storeNotice: "not_kept" });
+    expect(conversation.state.turns.map((t) => t.lines[0])).toEqual([
       "Early question",
       noText,
       "More",
       noText,
     ]);
+    // A new conversation there is kept as usual.
+    conversation.newConversation();
+    conversation.ask("Kept question");
+    await conversation.settled();
+    expect(store.written.at(-1)!.title).toBe("Kept question");
   });
 
   it("never writes a conversation into another Vault, and writes again when its own returns", async () => {

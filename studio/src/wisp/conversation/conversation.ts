@@ -200,9 +200,8 @@ export class WispConversation extends Observable<ConversationState> {
   setStore(store: ThreadStore | null): Promise<void> {
     if (store === this.store) return Promise.resolve();
     this.store = store;
-    // A conversation begun where nothing was kept is taken in by the first store it meets; one
-    // kept in another Vault never is.
-    if (this.identity !== null && this.home === null) this.home = store;
+    // A conversation begun where nothing was kept was announced as not kept: it stays so, and
+    // one kept in another Vault is never written into this one.
     this.writeFailed = false;
     this.publish();
     if (store === null || this.turns.length > 0) return Promise.resolve();
@@ -225,9 +224,10 @@ export class WispConversation extends Observable<ConversationState> {
     if (run === null || run.sources.length === 0) return;
     if (run.sources.every((source) => source.vaultId === vaultId)) return;
     run.controller.abort();
+    // Stopped partway by the Studio itself: stored as an interruption, so a later read explains it.
     this.finish(run, {
       outcome: "failed",
-      errorCode: null,
+      errorCode: "interrupted",
       note: wispTexts.vaultChanged,
       dropText: true,
     });

@@ -118,23 +118,22 @@ describe("the Wisp tab's conversation across Vaults", () => {
     expect(wisp.tab.state.threadId).toBe(shown);
   });
 
-  it("keeps a conversation begun without a Vault and writes it to the Vault that opens", async () => {
+  it("keeps a conversation begun without a Vault on screen, and out of the Vault that opens", async () => {
     const vault = new FakeVault();
     const core = fakeCore({ a: [thread("t-a", 1, "In A")] });
     const wisp = new WispWindow({ vault, call: core.call, handover: new WispHandover() });
     wisp.tab.ask("Asked early");
     wisp.tab.stop();
     const early = wisp.tab.state.threadId;
+    expect(wisp.tab.state.storeNotice).toBe("not_kept");
     vault.open("a");
     await settled(wisp);
     expect(wisp.tab.state.threadId).toBe(early);
     wisp.tab.ask("Asked later");
     wisp.tab.stop();
     await settled(wisp);
-    expect(core.writes).toEqual([
-      { vaultId: "a", threadId: early },
-      { vaultId: "a", threadId: early },
-    ]);
+    expect(core.writes).toEqual([]);
+    expect(wisp.tab.state.storeNotice).toBe("not_kept");
   });
 });
 
