@@ -19,9 +19,7 @@ Json failure_json(const SyncFailure& failure) {
   return Json{{"code", failure.code}, {"message", failure.message}};
 }
 
-const std::string& data_dir(CommandContext& context) {
-  return registry_of(context).app_data_dir();
-}
+const std::string& data_dir(CommandContext& context) { return registry_of(context).app_data_dir(); }
 
 SyncService& service_of(CommandContext& context) { return context.state.get<SyncService>(); }
 
@@ -78,9 +76,9 @@ void add_sync_task(Dispatcher& dispatcher, const char* name, ExecutionClass exec
                  });
 }
 
-std::expected<Json, SyncFailure> change_settings(CommandContext& context,
-                                                 const std::string& vault_id,
-                                                 const std::function<void(sync::SyncSettings&)>& change) {
+std::expected<Json, SyncFailure> change_settings(
+    CommandContext& context, const std::string& vault_id,
+    const std::function<void(sync::SyncSettings&)>& change) {
   auto settings = load(context, vault_id);
   if (!settings) return std::unexpected(sync::failures::not_configured());
   change(*settings);
@@ -94,55 +92,54 @@ std::expected<Json, SyncFailure> change_settings(CommandContext& context,
 
 void register_sync_engine_commands(Dispatcher& dispatcher) {
   add_sync_task(dispatcher, "sync_settings_read", ExecutionClass::Task,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   return Json(setup_json(load(context, vault_id)));
                 });
 
-  add_sync_task(dispatcher, "sync_settings_write", ExecutionClass::Task,
-                [](const Json& json, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
-                  auto previous = load(context, vault_id);
-                  sync::SyncSettings wanted = previous.value_or(sync::SyncSettings{});
-                  wanted.server_address = json.value("serverAddress", "");
-                  wanted.user_name = json.value("userName", "");
-                  wanted.remote_folder = json.value("remoteFolder", "/");
-                  wanted.device_name = json.value("deviceName", "");
-                  if (auto minutes = json.find("intervalMinutes");
-                      minutes != json.end() && minutes->is_number_integer()) {
-                    wanted.interval_minutes = minutes->get<int>();
-                  }
-                  auto normal = sync::normalise_settings(wanted);
-                  if (!normal) return std::unexpected(sync::failures::invalid_settings(normal.error()));
-                  auto given = json.find("password");
-                  bool in_keyring = json.value("keepPassword", "keyring") != "session";
-                  if (given != json.end() && given->is_string() && !given->get<std::string>().empty()) {
-                    if (auto kept = keep_password(*normal, given->get<std::string>(), in_keyring);
-                        !kept) {
-                      return std::unexpected(kept.error());
-                    }
-                  } else if (previous && (previous->server_address != normal->server_address ||
-                                          previous->user_name != normal->user_name)) {
-                    // The stored password belongs to the old server or user.
-                    if (auto old = stored_password(*previous)) {
-                      if (auto kept = keep_password(*normal, *old, password_place(*previous) == "keyring");
-                          !kept) {
-                        return std::unexpected(kept.error());
-                      }
-                    }
-                  }
-                  if (auto saved = sync::save_sync_settings(data_dir(context), vault_id, *normal);
-                      !saved) {
-                    return std::unexpected(sync::failures::local_io("the sync settings", saved.error()));
-                  }
-                  return Json(setup_json(*normal));
-                });
+  add_sync_task(
+      dispatcher, "sync_settings_write", ExecutionClass::Task,
+      [](const Json& json, CommandContext& context,
+         const std::string& vault_id) -> std::expected<Json, SyncFailure> {
+        auto previous = load(context, vault_id);
+        sync::SyncSettings wanted = previous.value_or(sync::SyncSettings{});
+        wanted.server_address = json.value("serverAddress", "");
+        wanted.user_name = json.value("userName", "");
+        wanted.remote_folder = json.value("remoteFolder", "/");
+        wanted.device_name = json.value("deviceName", "");
+        if (auto minutes = json.find("intervalMinutes");
+            minutes != json.end() && minutes->is_number_integer()) {
+          wanted.interval_minutes = minutes->get<int>();
+        }
+        auto normal = sync::normalise_settings(wanted);
+        if (!normal) return std::unexpected(sync::failures::invalid_settings(normal.error()));
+        auto given = json.find("password");
+        bool in_keyring = json.value("keepPassword", "keyring") != "session";
+        if (given != json.end() && given->is_string() && !given->get<std::string>().empty()) {
+          if (auto kept = keep_password(*normal, given->get<std::string>(), in_keyring); !kept) {
+            return std::unexpected(kept.error());
+          }
+        } else if (previous && (previous->server_address != normal->server_address ||
+                                previous->user_name != normal->user_name)) {
+          // The stored password belongs to the old server or user.
+          if (auto old = stored_password(*previous)) {
+            if (auto kept = keep_password(*normal, *old, password_place(*previous) == "keyring");
+                !kept) {
+              return std::unexpected(kept.error());
+            }
+          }
+        }
+        if (auto saved = sync::save_sync_settings(data_dir(context), vault_id, *normal); !saved) {
+          return std::unexpected(sync::failures::local_io("the sync settings", saved.error()));
+        }
+        return Json(setup_json(*normal));
+      });
 
   add_sync_task(dispatcher, "sync_test_connection", ExecutionClass::Task,
-                [](const Json& json, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
-                  auto connection = connection_from(json, context, vault_id,
-                                                    json.value("remoteFolder", "/"));
+                [](const Json& json, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
+                  auto connection =
+                      connection_from(json, context, vault_id, json.value("remoteFolder", "/"));
                   std::optional<SyncFailure> failure;
                   if (!connection) {
                     failure = connection.error();
@@ -152,17 +149,20 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                     if (auto checked = client.check_folder(); !checked) failure = checked.error();
                   }
                   if (failure) {
-                    return Json{{"ok", false}, {"code", failure->code}, {"message", failure->message},
+                    return Json{{"ok", false},
+                                {"code", failure->code},
+                                {"message", failure->message},
                                 {"canCreateFolder", failure->can_create_folder}};
                   }
-                  return Json{{"ok", true}, {"code", "ok"},
+                  return Json{{"ok", true},
+                              {"code", "ok"},
                               {"message", "TAVO reached the folder on the server."},
                               {"canCreateFolder", false}};
                 });
 
   add_sync_task(dispatcher, "sync_remote_folders", ExecutionClass::Task,
-                [](const Json& json, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json& json, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   std::string folder = json.value("folder", "/");
                   auto connection = connection_from(json, context, vault_id, folder);
                   if (!connection) return std::unexpected(connection.error());
@@ -174,9 +174,10 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_create_remote_folder", ExecutionClass::Task,
-                [](const Json& json, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
-                  auto connection = connection_from(json, context, vault_id, json.value("folder", "/"));
+                [](const Json& json, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
+                  auto connection =
+                      connection_from(json, context, vault_id, json.value("folder", "/"));
                   if (!connection) return std::unexpected(connection.error());
                   sync::WebDavClient client(sync::synced_location(connection->settings),
                                             connection->settings.user_name, connection->password);
@@ -187,8 +188,8 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_start", ExecutionClass::Immediate,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   auto status = change_settings(context, vault_id, [](sync::SyncSettings& s) {
                     s.enabled = true;
                     s.paused = false;
@@ -199,8 +200,8 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_stop", ExecutionClass::Task,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   (void)change_settings(context, vault_id,
                                         [](sync::SyncSettings& s) { s.enabled = false; });
                   service_of(context).halt(vault_id);
@@ -208,8 +209,8 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_forget", ExecutionClass::Task,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   service_of(context).halt(vault_id);
                   if (auto settings = load(context, vault_id)) forget_password(*settings);
                   (void)sync::remove_sync_settings(data_dir(context), vault_id);
@@ -220,8 +221,8 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_now", ExecutionClass::Immediate,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   auto settings = load(context, vault_id);
                   if (!settings || !settings->enabled) {
                     return std::unexpected(sync::failures::not_configured());
@@ -237,8 +238,8 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_resume", ExecutionClass::Immediate,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   auto status = change_settings(context, vault_id,
                                                 [](sync::SyncSettings& s) { s.paused = false; });
                   if (!status) return status;
@@ -247,18 +248,18 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_status", ExecutionClass::Immediate,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   return Json(service_of(context).status(vault_id));
                 });
 
   add_sync_task(dispatcher, "sync_resolve_deletions", ExecutionClass::Immediate,
-                [](const Json& json, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json& json, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   std::string choice = json.value("choice", "");
                   if (choice != "restore" && choice != "delete-here") {
-                    return std::unexpected(sync::failures::invalid_settings(
-                        "Choose “restore” or “delete-here”."));
+                    return std::unexpected(
+                        sync::failures::invalid_settings("Choose “restore” or “delete-here”."));
                   }
                   service_of(context).sync_now(vault_id, choice == "restore"
                                                              ? sync::DeletionChoice::RestoreOnServer
@@ -267,8 +268,8 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                 });
 
   add_sync_task(dispatcher, "sync_history", ExecutionClass::Immediate,
-                [](const Json&, CommandContext& context, const std::string& vault_id)
-                    -> std::expected<Json, SyncFailure> {
+                [](const Json&, CommandContext& context,
+                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
                   Json entries = Json::array();
                   for (const auto& entry : sync::read_history(data_dir(context), vault_id)) {
                     entries.push_back(sync::to_json(entry));

@@ -6,8 +6,8 @@
 #include "app/app_config.h"
 #include "app/app_data_dir.h"
 #include "engine/sync_engine.h"
-#include "operations/lifecycle.h"
 #include "ids.h"
+#include "operations/lifecycle.h"
 #include "operations/vault_registry.h"
 #include "sync_setup.h"
 
@@ -26,9 +26,7 @@ struct SyncOptions {
   std::string vault_folder;
 };
 
-void say(std::FILE* stream, const std::string& text) {
-  std::fputs((text + "\n").c_str(), stream);
-}
+void say(std::FILE* stream, const std::string& text) { std::fputs((text + "\n").c_str(), stream); }
 
 int misuse(std::FILE* err, const std::string& text) {
   say(err, "tavo sync: " + text);
@@ -104,7 +102,8 @@ int print_status(std::FILE* out, const std::string& data_dir, const std::string&
     needs = true;
   }
   if (!attention.missing_on_server.empty()) {
-    say(out, "Needs attention: " + sync::deletion_guard_message(attention.missing_on_server.size()));
+    say(out,
+        "Needs attention: " + sync::deletion_guard_message(attention.missing_on_server.size()));
     needs = true;
   }
   if (attention.failure) {
@@ -119,14 +118,15 @@ void print_report(std::FILE* out, const sync::SyncReport& report) {
     say(out, entry.action + " " + entry.path + (entry.detail.empty() ? "" : " — " + entry.detail));
   }
   say(out, "Sync finished: " + std::to_string(report.uploaded) + " uploaded, " +
-               std::to_string(report.downloaded) + " downloaded, " +
-               std::to_string(report.merged) + " merged, " + std::to_string(report.conflicts) +
-               " conflicts, " + std::to_string(report.moved) + " moved, " +
+               std::to_string(report.downloaded) + " downloaded, " + std::to_string(report.merged) +
+               " merged, " + std::to_string(report.conflicts) + " conflicts, " +
+               std::to_string(report.moved) + " moved, " +
                std::to_string(report.deleted_remote + report.trashed_local) + " deleted.");
   if (report.redone > 0) {
     say(out, "An interrupted sync was finished (" + std::to_string(report.redone) + " steps).");
   }
-  if (report.guarded > 0) say(out, "Needs attention: " + sync::deletion_guard_message(report.guarded));
+  if (report.guarded > 0)
+    say(out, "Needs attention: " + sync::deletion_guard_message(report.guarded));
   if (report.conflicts > 0) {
     say(out, "Needs attention: " + std::to_string(report.conflicts) +
                  " conflict copies were kept beside their files.");

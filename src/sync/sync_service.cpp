@@ -129,9 +129,8 @@ void SyncService::loop(std::shared_ptr<VaultSync> state, std::stop_token stop) {
       bool active = settings && settings->enabled && !settings->paused;
       Clock::time_point due = Clock::time_point::max();
       if (active) {
-        due = state->ran_once
-                  ? state->last_run + std::chrono::minutes(settings->interval_minutes)
-                  : Clock::now();
+        due = state->ran_once ? state->last_run + std::chrono::minutes(settings->interval_minutes)
+                              : Clock::now();
         if (state->change_due) due = std::min(due, *state->change_due);
         if (state->failure && state->failure->retryable && state->retry_at_ms) {
           due = std::min(due, state->last_run + retry_delay(state->failures_in_row));
@@ -165,18 +164,22 @@ void SyncService::loop(std::shared_ptr<VaultSync> state, std::stop_token stop) {
       result = std::unexpected(sync::failures::local_io("the Vault", "it is not open."));
     } else if (password) {
       auto last_publish = Clock::now();
-      sync::SyncContext context{*location, *settings, *password, choice,
-                                [&](const sync::SyncProgress& progress) {
-                                  {
-                                    std::lock_guard lock(state->mutex);
-                                    state->progress = progress;
-                                  }
-                                  if (Clock::now() - last_publish > std::chrono::milliseconds(150)) {
-                                    last_publish = Clock::now();
-                                    publish(state->vault_id);
-                                  }
-                                },
-                                {}};
+      sync::SyncContext context{
+          *location,
+          *settings,
+          *password,
+          choice,
+          [&](const sync::SyncProgress& progress) {
+            {
+              std::lock_guard lock(state->mutex);
+              state->progress = progress;
+            }
+            if (Clock::now() - last_publish > std::chrono::milliseconds(150)) {
+              last_publish = Clock::now();
+              publish(state->vault_id);
+            }
+          },
+          {}};
       result = sync::run_sync(context);
     }
     {
@@ -228,18 +231,20 @@ nlohmann::ordered_json SyncService::status(const std::string& vault_id) {
   for (const sync::ConflictCopy& conflict : attention.conflicts) {
     // Settled once the writer has moved the copy away (to the Trash, after a review).
     if (!root || !std::filesystem::exists(*root + "/" + conflict.copy_path)) continue;
-    items.push_back({{"id", "conflict:" + conflict.copy_path},
-                     {"kind", "conflict"},
-                     {"path", conflict.path},
-                     {"copyPath", conflict.copy_path},
-                     {"message", "Both machines changed " + conflict.path +
-                                     ". The other version was kept as " + conflict.copy_path + "."}});
+    items.push_back(
+        {{"id", "conflict:" + conflict.copy_path},
+         {"kind", "conflict"},
+         {"path", conflict.path},
+         {"copyPath", conflict.copy_path},
+         {"message", "Both machines changed " + conflict.path + ". The other version was kept as " +
+                         conflict.copy_path + "."}});
   }
   if (!attention.missing_on_server.empty()) {
-    items.push_back({{"id", "deletions"},
-                     {"kind", "deletions"},
-                     {"count", attention.missing_on_server.size()},
-                     {"message", sync::deletion_guard_message(attention.missing_on_server.size())}});
+    items.push_back(
+        {{"id", "deletions"},
+         {"kind", "deletions"},
+         {"count", attention.missing_on_server.size()},
+         {"message", sync::deletion_guard_message(attention.missing_on_server.size())}});
   }
   if (failure && !failure->retryable) {
     items.push_back({{"id", "failure:" + failure->code},
@@ -250,11 +255,16 @@ nlohmann::ordered_json SyncService::status(const std::string& vault_id) {
   }
   std::string phase = "off";
   if (settings && settings->enabled) {
-    if (syncing) phase = "syncing";
-    else if (settings->paused) phase = "paused";
-    else if (!items.empty()) phase = "attention";
-    else if (failure && failure->retryable) phase = "offline";
-    else phase = "idle";
+    if (syncing)
+      phase = "syncing";
+    else if (settings->paused)
+      phase = "paused";
+    else if (!items.empty())
+      phase = "attention";
+    else if (failure && failure->retryable)
+      phase = "offline";
+    else
+      phase = "idle";
   }
   nlohmann::ordered_json out;
   out["vaultId"] = vault_id;
@@ -265,10 +275,11 @@ nlohmann::ordered_json SyncService::status(const std::string& vault_id) {
   out["lastSyncedAt"] = settings && settings->last_synced_at > 0
                             ? nlohmann::ordered_json(settings->last_synced_at)
                             : nlohmann::ordered_json(nullptr);
-  out["progress"] = syncing ? nlohmann::ordered_json{{"done", progress.done}, {"total", progress.total}}
-                            : nlohmann::ordered_json(nullptr);
+  out["progress"] = syncing
+                        ? nlohmann::ordered_json{{"done", progress.done}, {"total", progress.total}}
+                        : nlohmann::ordered_json(nullptr);
   out["retryAt"] = phase == "offline" && retry_at ? nlohmann::ordered_json(*retry_at)
-                                                   : nlohmann::ordered_json(nullptr);
+                                                  : nlohmann::ordered_json(nullptr);
   out["attention"] = std::move(items);
   return out;
 }

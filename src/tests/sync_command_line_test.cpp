@@ -32,10 +32,10 @@ std::string quoted(const std::string& text) {
 
 // Runs tavo with the arguments, the password on standard input and its own data folder.
 Outcome tavo_sync(const std::string& data_home, const std::string& arguments,
-              const std::string& password = "") {
-  std::string command = "printf '%s\\n' " + quoted(password) + " | env XDG_DATA_HOME=" +
-                        quoted(data_home) + " " + quoted(TAVO_BINARY) + " sync " + arguments +
-                        " 2>&1";
+                  const std::string& password = "") {
+  std::string command = "printf '%s\\n' " + quoted(password) +
+                        " | env XDG_DATA_HOME=" + quoted(data_home) + " " + quoted(TAVO_BINARY) +
+                        " sync " + arguments + " 2>&1";
   Outcome run;
   FILE* pipe = ::popen(command.c_str(), "r");
   if (pipe == nullptr) return run;
@@ -57,18 +57,19 @@ std::string read_file(const fs::path& path) {
 TEST(SyncCommandLine, SetsUpSyncsTwoMachinesAndReportsWhereItStands) {
   auto server = tavo::sync::testing::WebDavServer::start(tavo::sync::testing::ServerKind::Apache);
   fs::create_directories(fs::path(server->data_root()) / "notes");
-  TempDir data_a("tavo-cli-a"), data_b("tavo-cli-b"), vault_a("tavo-cli-va"), vault_b("tavo-cli-vb");
+  TempDir data_a("tavo-cli-a"), data_b("tavo-cli-b"), vault_a("tavo-cli-va"),
+      vault_b("tavo-cli-vb");
   std::ofstream(vault_a / "hello.md") << "hello from the desk\n";
 
   std::string setup = "--setup " + server->base_url() + " --user " + server->user() +
                       " --remote-folder /notes --password-stdin ";
   Outcome first = tavo_sync(data_a.path(), setup + "--device-name Desk " + quoted(vault_a.path()),
-                        server->password());
+                            server->password());
   ASSERT_EQ(first.code, 0) << first.out;
   EXPECT_NE(first.out.find("uploaded hello.md"), std::string::npos) << first.out;
 
-  Outcome second = tavo_sync(data_b.path(), setup + "--device-name Laptop " + quoted(vault_b.path()),
-                         server->password());
+  Outcome second = tavo_sync(
+      data_b.path(), setup + "--device-name Laptop " + quoted(vault_b.path()), server->password());
   ASSERT_EQ(second.code, 0) << second.out;
   EXPECT_EQ(read_file(vault_b / "hello.md"), "hello from the desk\n");
 
@@ -76,10 +77,12 @@ TEST(SyncCommandLine, SetsUpSyncsTwoMachinesAndReportsWhereItStands) {
   // it, and says that something needs attention.
   std::ofstream(vault_a / "hello.md") << "hello, said the desk\n";
   std::ofstream(vault_b / "hello.md") << "hello, said the laptop\n";
-  ASSERT_EQ(tavo_sync(data_a.path(), "--password-stdin " + quoted(vault_a.path()),
-                      server->password()).code, 0);
-  Outcome conflict = tavo_sync(data_b.path(), "--password-stdin " + quoted(vault_b.path()),
-                           server->password());
+  ASSERT_EQ(
+      tavo_sync(data_a.path(), "--password-stdin " + quoted(vault_a.path()), server->password())
+          .code,
+      0);
+  Outcome conflict =
+      tavo_sync(data_b.path(), "--password-stdin " + quoted(vault_b.path()), server->password());
   EXPECT_EQ(conflict.code, 1) << conflict.out;
   EXPECT_NE(conflict.out.find("Needs attention"), std::string::npos) << conflict.out;
   Outcome status = tavo_sync(data_b.path(), "--status " + quoted(vault_b.path()));

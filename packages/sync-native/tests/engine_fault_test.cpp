@@ -68,7 +68,8 @@ struct Scene {
     const auto on_b = b->files();
     for (const std::string& version : versions) {
       bool found = trash.contains(version);
-      for (const auto* files : std::array<const std::map<std::string, std::string>*, 3>{&on_a, &on_b, &on_server}) {
+      for (const auto* files :
+           std::array<const std::map<std::string, std::string>*, 3>{&on_a, &on_b, &on_server}) {
         for (const auto& [path, bytes] : *files) found |= bytes == version;
       }
       EXPECT_TRUE(found) << "lost: " << version;
@@ -180,8 +181,8 @@ TEST_P(EngineFaultTest, EachServerFailureHasItsSentence) {
   Machine wrong("Desk", server.base_url(), "/does-not-exist-" + folder.substr(1), server);
   auto missing = wrong.sync();
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message,
-            "The folder /dav/does-not-exist-" + folder.substr(1) + "/ does not exist on the server.");
+  EXPECT_EQ(missing.error().message, "The folder /dav/does-not-exist-" + folder.substr(1) +
+                                         "/ does not exist on the server.");
   EXPECT_TRUE(missing.error().can_create_folder);
 
   Machine nobody("Desk", "http://127.0.0.1:9/dav/", folder, server);

@@ -101,7 +101,8 @@ std::map<std::string, std::string> server_files(const WebDavServer& server,
   fs::path base = fs::path(server.data_root()) / remote_folder.substr(1);
   if (!fs::exists(base)) return out;
   for (auto& entry : fs::recursive_directory_iterator(base)) {
-    if (entry.is_regular_file()) out[fs::relative(entry.path(), base).string()] = read_file(entry.path());
+    if (entry.is_regular_file())
+      out[fs::relative(entry.path(), base).string()] = read_file(entry.path());
   }
   return out;
 }

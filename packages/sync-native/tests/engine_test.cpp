@@ -23,8 +23,10 @@ class EngineTest : public ::testing::TestWithParam<ServerKind> {
   void SetUp() override {
     folder_ = fresh_remote_folder();
     make_remote_folder(server(GetParam()), folder_);
-    a_ = std::make_unique<Machine>("Desk", server(GetParam()).base_url(), folder_, server(GetParam()));
-    b_ = std::make_unique<Machine>("Laptop", server(GetParam()).base_url(), folder_, server(GetParam()));
+    a_ = std::make_unique<Machine>("Desk", server(GetParam()).base_url(), folder_,
+                                   server(GetParam()));
+    b_ = std::make_unique<Machine>("Laptop", server(GetParam()).base_url(), folder_,
+                                   server(GetParam()));
   }
 
   void sync_ok(Machine& machine) {
@@ -214,12 +216,9 @@ TEST_P(EngineTest, AwkwardNamesAndBytesArriveExactly) {
   std::mt19937 random(7);
   for (char& c : large) c = static_cast<char>(random());
   const std::map<std::string, std::string> files = {
-      {"with spaces/a note.md", "spaces\n"},
-      {"Über/straße ünïcödé.md", "non-ascii\n"},
-      {"100% done.md", "percent\n"},
-      {"crlf.md", "line one\r\nline two\r\n"},
-      {"attachments/raw.bin", binary},
-      {"attachments/large.bin", large},
+      {"with spaces/a note.md", "spaces\n"}, {"Über/straße ünïcödé.md", "non-ascii\n"},
+      {"100% done.md", "percent\n"},         {"crlf.md", "line one\r\nline two\r\n"},
+      {"attachments/raw.bin", binary},       {"attachments/large.bin", large},
   };
   for (const auto& [path, bytes] : files) a_->write(path, bytes);
   sync_ok(*a_);

@@ -53,8 +53,9 @@ SyncOutcome<std::map<std::string, LocalItem>> scan_vault(
     folders.pop_back();
     std::error_code error;
     fs::directory_iterator it(folder.empty() ? fs::path(root) : fs::path(root) / folder, error);
-    if (error) return std::unexpected(failures::local_io(folder.empty() ? "the Vault" : folder,
-                                                         error.message() + "."));
+    if (error)
+      return std::unexpected(
+          failures::local_io(folder.empty() ? "the Vault" : folder, error.message() + "."));
     for (; it != fs::directory_iterator(); it.increment(error)) {
       if (error) break;
       std::string name = it->path().filename().string();
@@ -82,8 +83,8 @@ SyncOutcome<std::map<std::string, LocalItem>> scan_vault(
       }
     }
     if (error) {
-      return std::unexpected(failures::local_io(folder.empty() ? "the Vault" : folder,
-                                                error.message() + "."));
+      return std::unexpected(
+          failures::local_io(folder.empty() ? "the Vault" : folder, error.message() + "."));
     }
   }
   return items;

@@ -10,8 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "operations/vault_location.h"
 #include "../settings/sync_settings.h"
+#include "operations/vault_location.h"
 #include "sync_failure.h"
 #include "sync_records.h"
 
@@ -44,16 +44,16 @@ struct SyncReport {
   std::size_t trashed_local = 0;
   std::size_t moved = 0;
   std::size_t restored = 0;
-  std::size_t redone = 0;  // steps an interrupted earlier sync had left in the queue
-  std::size_t guarded = 0; // files the server stopped listing (sync paused, nothing deleted)
+  std::size_t redone = 0;   // steps an interrupted earlier sync had left in the queue
+  std::size_t guarded = 0;  // files the server stopped listing (sync paused, nothing deleted)
   std::vector<HistoryEntry> history;
   bool needs_attention() const { return conflicts > 0 || guarded > 0; }
 };
 
 // The steps `on_step` names, in the order a sync reaches them.
 inline constexpr std::string_view kSyncSteps[] = {
-    "listed", "queued", "folders", "downloading", "applying", "conflict-copy",
-    "uploading", "uploaded", "deleting", "trashing", "moving", "recorded"};
+    "listed",    "queued",   "folders",  "downloading", "applying", "conflict-copy",
+    "uploading", "uploaded", "deleting", "trashing",    "moving",   "recorded"};
 
 // Runs one sync; two of one Vault never run at once (a lock file beside its state, so
 // this holds across processes too). The settings' last synced location and time are

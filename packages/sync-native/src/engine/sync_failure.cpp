@@ -17,8 +17,8 @@ SyncFailure forbidden(std::string_view name) {
               "The server does not allow TAVO to change " + std::string(name) + ".");
 }
 SyncFailure folder_missing(std::string_view folder) {
-  SyncFailure failure = make(failure_codes::kFolderMissing,
-                             "The folder " + std::string(folder) + " does not exist on the server.");
+  SyncFailure failure = make(failure_codes::kFolderMissing, "The folder " + std::string(folder) +
+                                                                " does not exist on the server.");
   failure.can_create_folder = true;
   return failure;
 }
@@ -26,12 +26,13 @@ SyncFailure not_webdav() {
   return make(failure_codes::kNotWebDav, "This address does not answer as a WebDAV server.");
 }
 SyncFailure certificate(std::string_view reason) {
-  return make(failure_codes::kCertificate,
-              "This computer does not trust the server's certificate: " + std::string(reason) + ".");
+  return make(
+      failure_codes::kCertificate,
+      "This computer does not trust the server's certificate: " + std::string(reason) + ".");
 }
 SyncFailure no_room(std::string_view name) {
-  return make(failure_codes::kNoRoom,
-              "The server has no room left for " + std::string(name) + ".", true);
+  return make(failure_codes::kNoRoom, "The server has no room left for " + std::string(name) + ".",
+              true);
 }
 SyncFailure unreachable() {
   return make(failure_codes::kUnreachable, "The server cannot be reached. TAVO will try again.",
@@ -54,9 +55,8 @@ SyncFailure listing_incomplete(std::string_view why) {
               true);
 }
 SyncFailure local_io(std::string_view name, std::string_view reason) {
-  return make(failure_codes::kLocalIo,
-              "TAVO could not update " + std::string(name) + " on this computer: " +
-                  std::string(reason));
+  return make(failure_codes::kLocalIo, "TAVO could not update " + std::string(name) +
+                                           " on this computer: " + std::string(reason));
 }
 SyncFailure already_running() {
   return make(failure_codes::kAlreadyRunning, "This Vault is already being synced.", true);

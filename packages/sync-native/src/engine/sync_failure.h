@@ -31,8 +31,8 @@ inline constexpr std::string_view kKeyringUnavailable = "keyring_unavailable";
 struct SyncFailure {
   std::string code;
   std::string message;
-  bool retryable = false;         // the network or the server may get better by itself
-  bool can_create_folder = false; // the synced folder is missing and may be made
+  bool retryable = false;          // the network or the server may get better by itself
+  bool can_create_folder = false;  // the synced folder is missing and may be made
 
   bool operator==(const SyncFailure&) const = default;
 };

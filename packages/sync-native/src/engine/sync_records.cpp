@@ -48,8 +48,8 @@ std::int64_t now_ms() {
 }
 
 nlohmann::ordered_json to_json(const HistoryEntry& entry) {
-  return {{"at", entry.at}, {"action", entry.action}, {"path", entry.path},
-          {"detail", entry.detail}};
+  return {
+      {"at", entry.at}, {"action", entry.action}, {"path", entry.path}, {"detail", entry.detail}};
 }
 
 std::vector<HistoryEntry> read_history(const std::string& app_data_dir,

@@ -36,7 +36,8 @@ struct Attention {
 };
 
 // Newest last in the file; `read_history` answers newest first.
-std::vector<HistoryEntry> read_history(const std::string& app_data_dir, const std::string& vault_id);
+std::vector<HistoryEntry> read_history(const std::string& app_data_dir,
+                                       const std::string& vault_id);
 void append_history(const std::string& app_data_dir, const std::string& vault_id,
                     const std::vector<HistoryEntry>& entries);
 

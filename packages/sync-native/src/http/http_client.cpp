@@ -173,8 +173,7 @@ struct HttpClient::Impl {
   }
 };
 
-HttpClient::HttpClient(std::string user, std::string password)
-    : impl_(std::make_unique<Impl>()) {
+HttpClient::HttpClient(std::string user, std::string password) : impl_(std::make_unique<Impl>()) {
   global_init();
   impl_->user = std::move(user);
   impl_->password = std::move(password);

@@ -53,8 +53,7 @@ class HttpClient {
 
   HttpResult perform(const HttpRequest& request);
   // Runs every request, at most `in_flight` at a time; results in the order of `requests`.
-  std::vector<HttpResult> perform_all(const std::vector<HttpRequest>& requests,
-                                      int in_flight = 8);
+  std::vector<HttpResult> perform_all(const std::vector<HttpRequest>& requests, int in_flight = 8);
 
  private:
   struct Impl;

@@ -64,11 +64,10 @@ void read_prop(const xmlNode* prop, DavResource& resource) {
 
 std::expected<std::vector<DavResource>, std::string> parse_multistatus(std::string_view xml) {
   // No network, no entity expansion, no DTD loading: the answer is data, nothing more.
-  constexpr int kOptions = XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING |
-                           XML_PARSE_NOERROR;
+  constexpr int kOptions =
+      XML_PARSE_NONET | XML_PARSE_NOBLANKS | XML_PARSE_NOWARNING | XML_PARSE_NOERROR;
   std::unique_ptr<xmlDoc, decltype(&xmlFreeDoc)> doc(
-      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "multistatus.xml", nullptr,
-                    kOptions),
+      xmlReadMemory(xml.data(), static_cast<int>(xml.size()), "multistatus.xml", nullptr, kOptions),
       xmlFreeDoc);
   if (!doc) return std::unexpected("the listing is not well-formed XML");
   const xmlNode* root = xmlDocGetRootElement(doc.get());
@@ -76,8 +75,7 @@ std::expected<std::vector<DavResource>, std::string> parse_multistatus(std::stri
     return std::unexpected("the listing is not a WebDAV multistatus");
   }
   std::vector<DavResource> resources;
-  for (const xmlNode* response = root->children; response != nullptr;
-       response = response->next) {
+  for (const xmlNode* response = root->children; response != nullptr; response = response->next) {
     if (!is_dav(response, "response")) continue;
     DavResource resource;
     bool has_href = false;

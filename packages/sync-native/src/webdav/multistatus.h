@@ -11,7 +11,7 @@
 namespace tavo::sync {
 
 struct DavResource {
-  std::string href;           // as the server wrote it (percent-encoded path or full URL)
+  std::string href;  // as the server wrote it (percent-encoded path or full URL)
   bool is_collection = false;
   std::int64_t size = -1;     // getcontentlength; -1 when absent
   std::string etag;           // getetag exactly as given (may be weak, W/"…"), or empty

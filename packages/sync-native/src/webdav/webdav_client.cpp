@@ -43,17 +43,23 @@ bool is_strong_etag(std::string_view etag) {
 }
 
 SyncFailure failure_for_transport(const TransportFailure& failure) {
-  if (failure.kind == TransportFailureKind::Certificate) return failures::certificate(failure.reason);
+  if (failure.kind == TransportFailureKind::Certificate)
+    return failures::certificate(failure.reason);
   return failures::unreachable();
 }
 
 SyncFailure failure_for_status(long status, std::string_view name) {
   switch (status) {
-    case 401: return failures::unauthorized();
-    case 403: return failures::forbidden(name);
-    case 423: return failures::locked(name);
-    case 507: return failures::no_room(name);
-    default: return failures::server_error(status);
+    case 401:
+      return failures::unauthorized();
+    case 403:
+      return failures::forbidden(name);
+    case 423:
+      return failures::locked(name);
+    case 507:
+      return failures::no_room(name);
+    default:
+      return failures::server_error(status);
   }
 }
 
@@ -69,8 +75,9 @@ std::string WebDavClient::url_of(const std::string& relative) const {
 }
 
 SyncOutcome<void> WebDavClient::check_folder() {
-  HttpRequest request{"PROPFIND", folder_url_, {{"Depth", "0"},
-                      {"Content-Type", "application/xml; charset=utf-8"}},
+  HttpRequest request{"PROPFIND",
+                      folder_url_,
+                      {{"Depth", "0"}, {"Content-Type", "application/xml; charset=utf-8"}},
                       std::string(propfind_body())};
   auto result = http_.perform(request);
   if (!result) return std::unexpected(failure_for_transport(result.error()));
@@ -95,7 +102,8 @@ SyncOutcome<std::vector<RemoteItem>> WebDavClient::list_tree() {
   while (!pending.empty()) {
     std::vector<HttpRequest> requests;
     for (const std::string& folder : pending) {
-      requests.push_back({"PROPFIND", url_of(folder.empty() ? folder : folder + "/"),
+      requests.push_back({"PROPFIND",
+                          url_of(folder.empty() ? folder : folder + "/"),
                           {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}},
                           std::string(propfind_body())});
     }
@@ -106,8 +114,8 @@ SyncOutcome<std::vector<RemoteItem>> WebDavClient::list_tree() {
       if (!result) return std::unexpected(failure_for_transport(result.error()));
       if (result->status != 207) {
         if (result->status == 401) return std::unexpected(failures::unauthorized());
-        return std::unexpected(failures::listing_incomplete(
-            "a folder answered with status " + std::to_string(result->status)));
+        return std::unexpected(failures::listing_incomplete("a folder answered with status " +
+                                                            std::to_string(result->status)));
       }
       auto resources = parse_multistatus(result->body);
       if (!resources) return std::unexpected(failures::listing_incomplete(resources.error()));
@@ -149,7 +157,8 @@ SyncOutcome<std::vector<RemoteItem>> WebDavClient::list_tree() {
 }
 
 SyncOutcome<std::vector<std::string>> WebDavClient::list_folders(const std::string& relative) {
-  HttpRequest request{"PROPFIND", url_of(relative.empty() ? relative : relative + "/"),
+  HttpRequest request{"PROPFIND",
+                      url_of(relative.empty() ? relative : relative + "/"),
                       {{"Depth", "1"}, {"Content-Type", "application/xml; charset=utf-8"}},
                       std::string(propfind_body())};
   auto result = http_.perform(request);
@@ -199,9 +208,9 @@ std::vector<SyncOutcome<Downloaded>> WebDavClient::get_all(const std::vector<std
       }
     }
     Downloaded downloaded;
-    downloaded.fingerprint = remote_fingerprint(
-        result->header("etag").value_or(""), result->header("last-modified").value_or(""),
-        static_cast<std::int64_t>(result->body.size()));
+    downloaded.fingerprint = remote_fingerprint(result->header("etag").value_or(""),
+                                                result->header("last-modified").value_or(""),
+                                                static_cast<std::int64_t>(result->body.size()));
     downloaded.bytes = std::move(result->body);
     out.push_back(std::move(downloaded));
   }
@@ -211,8 +220,8 @@ std::vector<SyncOutcome<Downloaded>> WebDavClient::get_all(const std::vector<std
 std::vector<SyncOutcome<PutOutcome>> WebDavClient::put_all(const std::vector<PutRequest>& puts) {
   std::vector<HttpRequest> requests;
   for (const PutRequest& put : puts) {
-    HttpRequest request{"PUT", url_of(put.path), {{"Content-Type", "application/octet-stream"}},
-                        *put.bytes};
+    HttpRequest request{
+        "PUT", url_of(put.path), {{"Content-Type", "application/octet-stream"}}, *put.bytes};
     if (put.condition.kind == WriteCondition::Kind::MustNotExist) {
       request.headers.emplace_back("If-None-Match", "*");
     } else if (put.condition.kind == WriteCondition::Kind::MustMatch) {
@@ -292,8 +301,8 @@ SyncOutcome<bool> WebDavClient::move(const std::string& from, const std::string&
 SyncOutcome<bool> WebDavClient::honours_conditions() {
   std::string probe = ".tavo-sync-probe-" + vault::new_uuid_v4();
   static const std::string kProbeBytes = "probe";
-  auto results = put_all({PutRequest{probe, &kProbeBytes,
-                                     {WriteCondition::Kind::MustMatch, "\"tavo-never\""}}});
+  auto results = put_all(
+      {PutRequest{probe, &kProbeBytes, {WriteCondition::Kind::MustMatch, "\"tavo-never\""}}});
   if (!results.front()) return std::unexpected(results.front().error());
   if (results.front()->precondition_failed) return true;
   // The server wrote the probe despite the condition: take it away again.
