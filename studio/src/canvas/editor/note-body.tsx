@@ -1,7 +1,9 @@
-// A note card's text: shown with its checklist items tickable in place, or typed in when the
-// card is being edited. The text typed is held as a draft and committed when editing ends.
+// A note card's text: drawn in the reading form documents use, with its checklist items tickable
+// in place, or typed in when the card is being edited. The text typed is held as a draft and
+// committed when editing ends.
 
-import { useEffect, useRef } from "react";
+import { useEffect, useLayoutEffect, useRef } from "react";
+import { renderReadingPreview } from "../../editor/reading/reading-renderer";
 import { checklistLines } from "../model/edits";
 import { editorTexts } from "../messages";
 import { useBoardActions } from "./board-context";
@@ -39,24 +41,32 @@ export function NoteBody({ id, text }: { id: string; text: string }) {
     );
 
   const ticks = new Set(checklistLines(text));
+  const lines = text.split("\n");
+  // Runs of ordinary lines are read as Markdown together; checklist items stand between them.
+  const parts: ({ kind: "text"; from: number; text: string } | { kind: "check"; line: number })[] =
+    [];
+  lines.forEach((line, index) => {
+    if (ticks.has(index) && checklistItem.test(line)) {
+      parts.push({ kind: "check", line: index });
+      return;
+    }
+    const last = parts.at(-1);
+    if (last?.kind === "text") last.text += `\n${line}`;
+    else parts.push({ kind: "text", from: index, text: line });
+  });
   return (
     <div className="board-note__text">
-      {text.split("\n").map((line, index) => {
-        const item = ticks.has(index) ? checklistItem.exec(line) : null;
-        if (item === null)
-          return (
-            <p key={index} className="board-note__line">
-              {line === "" ? " " : line.replace(/^#{1,6}\s+/, "")}
-            </p>
-          );
+      {parts.map((part) => {
+        if (part.kind === "text") return <NoteMarkdown key={`t${part.from}`} text={part.text} />;
+        const item = checklistItem.exec(lines[part.line] ?? "")!;
         const checked = item[2] !== " ";
         return (
-          <label key={index} className="board-note__check nodrag">
+          <label key={`c${part.line}`} className="board-note__check nodrag">
             <input
               type="checkbox"
               checked={checked}
               aria-label={item[3] === "" ? editorTexts.checklistItem : item[3]}
-              onChange={() => actions.toggleChecklist(id, index)}
+              onChange={() => actions.toggleChecklist(id, part.line)}
             />
             <span>{item[3]}</span>
           </label>
@@ -64,4 +74,16 @@ export function NoteBody({ id, text }: { id: string; text: string }) {
       })}
     </div>
   );
+}
+
+/** Markdown drawn by the reading renderer, as a document's reading view draws it. */
+function NoteMarkdown({ text }: { text: string }) {
+  const host = useRef<HTMLDivElement>(null);
+  useLayoutEffect(() => {
+    const element = host.current;
+    if (element === null) return;
+    element.replaceChildren(renderReadingPreview(text));
+    return () => element.replaceChildren();
+  }, [text]);
+  return <div className="board-note__markdown" ref={host} />;
 }
