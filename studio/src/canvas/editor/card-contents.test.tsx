@@ -89,7 +89,11 @@ describe("what a card draws", () => {
       width: 300,
       height: 200,
     };
-    const Node = CardNode as unknown as (props: object) => React.ReactElement;
+    const Node = CardNode as unknown as (props: {
+      id: string;
+      data: { card: CanvasNode };
+      selected: boolean;
+    }) => React.ReactElement;
     act(() =>
       root.render(
         <ReactFlowProvider>
