@@ -19,6 +19,11 @@ export interface HandoverItem {
   readonly sourceLocator?: string;
   /** Where the text was selected, so Wisp can name the excerpt and tell which version it is of. */
   readonly origin?: HandoverOrigin;
+  /**
+   * Asked again when a question using the text is sent: false once the text is gone from its
+   * document or any of it was made Private after it was handed over.
+   */
+  readonly stillShareable?: () => boolean;
 }
 
 /** A selection's place: its document, the document's revision, offsets and 1-based lines. */

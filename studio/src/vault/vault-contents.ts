@@ -51,14 +51,14 @@ export class VaultContents {
     }
     if (!current()) return;
     context.patch({ contents: { status: "ready", scan } });
-    if (!scan.truncated) {
-      context.wispSources?.existingMarkdown(
-        descriptor.vaultId,
-        scan.entries
-          .filter((e) => e.kind === "markdown")
-          .map((e) => formatLocator(descriptor.vaultId, e.path)),
-      );
-    }
+    // A scan cut short still offers the documents it reached; only a complete one drops any.
+    context.wispSources?.existingMarkdown(
+      descriptor.vaultId,
+      scan.entries
+        .filter((e) => e.kind === "markdown")
+        .map((e) => formatLocator(descriptor.vaultId, e.path)),
+      !scan.truncated,
+    );
   }
 
   async exportVault(mode: ExportMode): Promise<void> {

@@ -72,7 +72,11 @@ export interface VaultWorkspace {
 
 /** Wisp's registry of source documents, told which documents exist and where they moved. */
 export interface WispSources {
-  existingMarkdown(vaultId: string, locators: readonly string[]): void;
+  /**
+   * A scan listed these Markdown documents. Only a complete scan (`complete` not false) also
+   * says which documents are gone; a scan cut short just adds what it found.
+   */
+  existingMarkdown(vaultId: string, locators: readonly string[], complete?: boolean): void;
   relocate(fromLocator: string, toLocator: string): void;
   /** An entry went to the trash; its documents stop being sources at once. */
   dropped?(locator: string): void;

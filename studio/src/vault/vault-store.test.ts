@@ -321,17 +321,17 @@ describe("closing, switching and forgetting", () => {
 });
 
 describe("scanning", () => {
-  it("tells Wisp which Markdown documents exist after a complete scan only", async () => {
-    const told: string[][] = [];
+  it("tells Wisp which Markdown documents a scan found, and whether the scan was complete", async () => {
+    const told: [string[], boolean | undefined][] = [];
     const wisp: WispSources = {
-      existingMarkdown: (_id, locators) => told.push([...locators]),
+      existingMarkdown: (_id, locators, complete) => told.push([[...locators], complete]),
       relocate() {},
     };
     const { store, transport } = await openedStore({ wisp });
-    expect(told).toEqual([["id-Notes:notes/a.md"]]);
+    expect(told).toEqual([[["id-Notes:notes/a.md"], true]]);
     transport.on("vault_scan", () => ({ entries: [entry("b.md")], truncated: true }));
     await store.scan();
-    expect(told).toHaveLength(1);
+    expect(told.at(-1)).toEqual([["id-Notes:b.md"], false]);
     const contents = store.getSnapshot().contents;
     expect(contents.status === "ready" && contents.scan.truncated).toBe(true);
   });

@@ -98,6 +98,21 @@ export class WritingSurface {
   }
 
   /**
+   * Whether `text`, selected at `from`, may still leave the document: it is still there (at its
+   * place, or the nearest place it moved to) and no part of it has been made Private since.
+   */
+  excerptShareable(text: string, from: number): boolean {
+    const state = this.buffer.state;
+    const doc = state.doc.toString();
+    let best = -1;
+    for (let at = doc.indexOf(text); at >= 0; at = doc.indexOf(text, at + 1)) {
+      if (best < 0 || Math.abs(at - from) < Math.abs(best - from)) best = at;
+      if (text.length === 0) break;
+    }
+    return best >= 0 && !rangeTouchesPrivate(state, best, best + text.length);
+  }
+
+  /**
    * Makes the text read-only until the returned function is called. Suspensions add up: the text
    * is editable again once every one of them is released; releasing twice does nothing.
    */

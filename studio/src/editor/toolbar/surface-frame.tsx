@@ -47,6 +47,7 @@ export function SurfaceFrame({
           fromLine,
           toLine,
         },
+        stillShareable: () => buffer.surface.excerptShareable(text, from),
       });
     }
     shell.setRightPanelFeature("wisp");

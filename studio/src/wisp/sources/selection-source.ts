@@ -20,6 +20,8 @@ export interface SelectedText {
   readonly text: string;
   /** The selection shares text with a Private region, or the document is Private. */
   readonly touchesPrivate: boolean;
+  /** Asked when the text is read for a question: false once it may no longer leave. */
+  readonly stillShareable?: () => boolean;
 }
 
 let excerpts = 0;
@@ -43,6 +45,15 @@ export function selectionSource(selection: SelectedText): WispSource | null {
     name,
     vaultId: selection.vaultId,
     attest: () => Promise.resolve(true),
-    read: () => Promise.resolve({ status: "evidence", evidence }),
+    // The writer may have made the text Private since handing it over: asked again at sending.
+    read: () => {
+      let shareable = false;
+      try {
+        shareable = selection.stillShareable?.() ?? true;
+      } catch {
+        shareable = false;
+      }
+      return Promise.resolve(shareable ? { status: "evidence", evidence } : { status: "private" });
+    },
   };
 }

@@ -5,6 +5,7 @@ import type { DocumentRead } from "../../vault/wire";
 import { clearHandoverOnRegistryChange } from "./handover-reset";
 import { selectionSource, type SelectedText } from "./selection-source";
 import { SourceRegistry } from "./source-registry";
+import { DeferredSources } from "../surfaces/deferred-sources";
 
 /** Documents by path; a missing path fails as not_found, a path mapped to null as unreadable. */
 class Files {
@@ -212,6 +213,22 @@ describe("a selection handed to Wisp", () => {
     });
   });
 
+  it("asks again when read whether the text may still leave, refusing it once made Private", async () => {
+    let shareable = true;
+    const source = selectionSource(selected({ stillShareable: () => shareable }))!;
+    expect((await source.read()).status).toBe("evidence");
+    shareable = false;
+    expect(await source.read()).toEqual({ status: "private" });
+    const broken = selectionSource(
+      selected({
+        stillShareable: () => {
+          throw new Error("editor gone");
+        },
+      }),
+    )!;
+    expect(await broken.read()).toEqual({ status: "private" });
+  });
+
   it("refuses a selection that touches Private writing", () => {
     expect(selectionSource(selected({ touchesPrivate: true }))).toBeNull();
     expect(selectionSource(selected({ text: "a <!--tavo:private:v1:end--> b" }))).toBeNull();
@@ -232,5 +249,32 @@ describe("a waiting hand-over", () => {
     handover.offer({ text: "more" });
     registry.closed();
     expect(handover.getSnapshot()).toBeNull();
+  });
+});
+
+describe("documents a scan cut short reached", () => {
+  it("are offered, and a scan cut short drops nothing it did not reach", () => {
+    const { registry } = setup([]);
+    registry.existingMarkdown("v1", ["v1:a.md", "v1:b.md"], false);
+    expect(registry.getSnapshot().offers.map((o) => o.name)).toEqual(["a", "b"]);
+    const before = registry.getSnapshot().offers;
+    registry.existingMarkdown("v1", ["v1:c.md"], false);
+    expect(registry.getSnapshot().offers.map((o) => o.name)).toEqual(["a", "b", "c"]);
+    expect(registry.getSnapshot().offers.slice(0, 2)).toEqual(before);
+    registry.existingMarkdown("v1", ["v1:c.md"]);
+    expect(registry.getSnapshot().offers.map((o) => o.name)).toEqual(["c"]);
+  });
+});
+
+describe("the registry's stand-in at start-up", () => {
+  it("passes on a trashed document before and after the registry loads, and a cut-short scan", async () => {
+    const files = new Files();
+    const deferred = new DeferredSources(files);
+    deferred.existingMarkdown("v1", ["v1:a.md", "v1:notes/b.md", "v1:notes/c.md"], false);
+    deferred.dropped("v1:notes/b.md");
+    const registry = await deferred.registry();
+    expect(registry.getSnapshot().offers.map((o) => o.name)).toEqual(["a", "c"]);
+    deferred.dropped("v1:a.md");
+    expect(registry.getSnapshot().offers.map((o) => o.name)).toEqual(["c"]);
   });
 });

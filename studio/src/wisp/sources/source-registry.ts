@@ -54,8 +54,11 @@ export class SourceRegistry extends Observable<RegistrySnapshot> implements Wisp
     super({ vaultId: null, scope: 0, offers: [] });
   }
 
-  /** A complete scan listed these Markdown documents (as locators). */
-  existingMarkdown(vaultId: string, locators: readonly string[]): void {
+  /**
+   * A scan listed these Markdown documents (as locators). A complete scan drops the handles of
+   * documents it no longer lists; one cut short only adds.
+   */
+  existingMarkdown(vaultId: string, locators: readonly string[], complete = true): void {
     if (vaultId !== this.getSnapshot().vaultId) this.openScope(vaultId);
     const paths = new Set(
       locators.flatMap((locator) => {
@@ -63,9 +66,10 @@ export class SourceRegistry extends Observable<RegistrySnapshot> implements Wisp
         return parsed.vaultId === vaultId ? [parsed.path] : [];
       }),
     );
-    for (const [handle, entry] of this.entries) {
-      if (!paths.has(entry.path)) this.entries.delete(handle);
-    }
+    if (complete)
+      for (const [handle, entry] of this.entries) {
+        if (!paths.has(entry.path)) this.entries.delete(handle);
+      }
     const known = new Set([...this.entries.values()].map((entry) => entry.path));
     for (const path of [...paths].sort()) {
       if (known.has(path)) continue;

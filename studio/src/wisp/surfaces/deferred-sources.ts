@@ -8,8 +8,14 @@ import type { WispSources } from "../../vault/vault-state";
 import type { DocumentReader, SourceRegistry } from "../sources/source-registry";
 
 type Told =
-  | { readonly kind: "scan"; readonly vaultId: string; readonly locators: readonly string[] }
-  | { readonly kind: "move"; readonly from: string; readonly to: string };
+  | {
+      readonly kind: "scan";
+      readonly vaultId: string;
+      readonly locators: readonly string[];
+      readonly complete: boolean;
+    }
+  | { readonly kind: "move"; readonly from: string; readonly to: string }
+  | { readonly kind: "drop"; readonly locator: string };
 
 export class DeferredSources implements WispSources {
   private told: Told[] = [];
@@ -18,9 +24,14 @@ export class DeferredSources implements WispSources {
 
   constructor(private readonly reader: DocumentReader) {}
 
-  existingMarkdown(vaultId: string, locators: readonly string[]): void {
-    if (this.loaded !== null) return this.loaded.existingMarkdown(vaultId, locators);
-    this.told = [{ kind: "scan", vaultId, locators }];
+  existingMarkdown(vaultId: string, locators: readonly string[], complete = true): void {
+    if (this.loaded !== null) return this.loaded.existingMarkdown(vaultId, locators, complete);
+    this.told = [{ kind: "scan", vaultId, locators, complete }];
+  }
+
+  dropped(locator: string): void {
+    if (this.loaded !== null) return this.loaded.dropped(locator);
+    if (this.told.length > 0) this.told.push({ kind: "drop", locator });
   }
 
   relocate(fromLocator: string, toLocator: string): void {
@@ -33,8 +44,10 @@ export class DeferredSources implements WispSources {
     this.loading ??= import("../sources/source-registry").then(({ SourceRegistry }) => {
       const registry = new SourceRegistry(this.reader);
       for (const told of this.told) {
-        if (told.kind === "scan") registry.existingMarkdown(told.vaultId, told.locators);
-        else registry.relocate(told.from, told.to);
+        if (told.kind === "scan")
+          registry.existingMarkdown(told.vaultId, told.locators, told.complete);
+        else if (told.kind === "move") registry.relocate(told.from, told.to);
+        else registry.dropped(told.locator);
       }
       this.told = [];
       this.loaded = registry;

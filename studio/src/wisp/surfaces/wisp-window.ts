@@ -12,6 +12,7 @@ import type { VaultSnapshot } from "../../vault/vault-state";
 import { readThreads } from "../../vault/wire";
 import { WispConversation } from "../conversation/conversation";
 import { LocalResponder } from "../responder/local-responder";
+import { clearHandoverOnRegistryChange } from "../sources/handover-reset";
 import { selectionSource } from "../sources/selection-source";
 import { VaultThreadStore, type ThreadCommands } from "../threads/vault-thread-store";
 import type { DeferredSources } from "./deferred-sources";
@@ -49,6 +50,7 @@ export function handedSource(item: HandoverItem, openVault: string | null) {
     toLine: origin.toLine,
     text: item.text,
     touchesPrivate: false,
+    ...(item.stillShareable !== undefined ? { stillShareable: item.stillShareable } : {}),
   });
 }
 
@@ -82,7 +84,11 @@ export class WispWindow {
     this.followVault();
     this.takeHandover();
     void services.sources?.registry().then(
-      (registry) => this.catalog.provide(new VaultCatalog(services.vault, registry)),
+      (registry) => {
+        // A selection still waiting belongs to the Vault it came from.
+        clearHandoverOnRegistryChange(registry, services.handover);
+        this.catalog.provide(new VaultCatalog(services.vault, registry));
+      },
       () => undefined,
     );
   }
