@@ -127,12 +127,28 @@ void register_file_access(Dispatcher& dispatcher) {
                      return null_on_success(vault::vault_open_resource(vault.root, path));
                    });
 
-  add_path_command(dispatcher, "vault_read_entry_bytes", "relativePath",
-                   "The entry could not be read: ",
-                   [](const VaultLocation& vault, const std::string& path) -> vault::Result<Json> {
-                     auto bytes = vault::vault_read_entry_bytes(vault.root, path);
-                     return bytes ? Json(*bytes) : Json(nullptr);
-                   });
+  // With `maxBytes`, a file larger than that is not read: the answer is its size instead.
+  dispatcher.add("vault_read_entry_bytes", ExecutionClass::Worker,
+                 [](const Json& json, CommandContext& context, Responder& responder) {
+                   Arguments args("vault_read_entry_bytes", json);
+                   TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
+                   TAVO_READ_ARGUMENT(path, args.text("relativePath"));
+                   TAVO_READ_ARGUMENT(max_bytes, args.optional_count("maxBytes"));
+                   answer_for_vault(
+                       context, responder, *vault_id, "The entry could not be read: ",
+                       [&](const VaultLocation& vault) -> vault::Result<Json> {
+                         if (!*max_bytes) {
+                           auto bytes = vault::vault_read_entry_bytes(vault.root, *path);
+                           return bytes ? Json(*bytes) : Json(nullptr);
+                         }
+                         auto read = vault::vault_read_entry_bytes_within(vault.root, *path,
+                                                                          **max_bytes);
+                         if (!read) return Json(nullptr);
+                         if (!read->base64)
+                           return Json{{"tooLarge", true}, {"byteSize", read->byte_size}};
+                         return Json(*read->base64);
+                       });
+                 });
 
   dispatcher.add("vault_export", ExecutionClass::Immediate,
                  [](const Json& json, CommandContext& context, Responder& responder) {

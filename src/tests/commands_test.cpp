@@ -146,6 +146,17 @@ TEST_F(CommandsTest, AVaultIsOpenedEditedSavedListedAndClosedThroughTheCommands)
 
   EXPECT_EQ(resolved("vault_read_entry_bytes", {{"vaultId", id}, {"relativePath", "none.md"}}),
             Json(nullptr));
+  {
+    std::ofstream(vault_root + "/big.png").close();
+    fs::resize_file(vault_root + "/big.png", 3ull << 30);  // sparse: nothing to read on disk
+    Json refused = resolved("vault_read_entry_bytes",
+                            {{"vaultId", id}, {"relativePath", "big.png"}, {"maxBytes", 30000000}});
+    EXPECT_EQ(refused, Json({{"tooLarge", true}, {"byteSize", 3ull << 30}}));
+    EXPECT_EQ(resolved("vault_read_entry_bytes",
+                       {{"vaultId", id}, {"relativePath", "Notes/a.md"}, {"maxBytes", 30000000}}),
+              resolved("vault_read_entry_bytes", {{"vaultId", id}, {"relativePath", "Notes/a.md"}}));
+    fs::remove(vault_root + "/big.png");
+  }
 
   EXPECT_EQ(resolved("vault_close", {{"vaultId", id}}), Json(nullptr));
   EXPECT_EQ(call("vault_scan", {{"vaultId", id}}).value["code"], "vault_unavailable");

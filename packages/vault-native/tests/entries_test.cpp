@@ -1,6 +1,8 @@
 #include "operations/entries.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <functional>
 
@@ -165,6 +167,41 @@ TEST_F(EntriesTest, ReadsBytesAsBase64OrAnswersNull) {
        {"missing.md", "Notes", "../Vault/a.md", "out/outside.txt", "", "/etc/hostname", "pipe"}) {
     EXPECT_EQ(vault_read_entry_bytes(root, path), std::nullopt) << path;
   }
+}
+
+long peak_resident_kib() {
+  rusage usage{};
+  ::getrusage(RUSAGE_SELF, &usage);
+  return usage.ru_maxrss;
+}
+
+TEST_F(EntriesTest, ABoundedReadRefusesAFileOverItsBoundBeforeReadingIt) {
+  // Three gigabytes that take no disk: read whole, they would have to fit in memory.
+  constexpr std::uint64_t kHuge = 3ull << 30;
+  file("huge.pdf");
+  ASSERT_EQ(::truncate(at("huge.pdf").c_str(), static_cast<off_t>(kHuge)), 0);
+  file("edge.bin", std::string(30, 'x'));
+  const long before = peak_resident_kib();
+
+  auto huge = vault_read_entry_bytes_within(root, "huge.pdf", 30'000'000);
+  ASSERT_TRUE(huge.has_value());
+  EXPECT_FALSE(huge->base64.has_value());
+  EXPECT_EQ(huge->byte_size, kHuge);
+  EXPECT_LT(peak_resident_kib() - before, 256 * 1024) << "the file was not loaded";
+
+  struct Case {
+    const char* path;
+    std::uint64_t bound;
+    std::optional<std::string> base64;
+  };
+  const std::string thirty_x = "eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4eHh4";  // 30 bytes of "x"
+  for (const Case& c : {Case{"edge.bin", 30, thirty_x}, Case{"edge.bin", 29, std::nullopt},
+                        Case{"a.md", 5, std::string("aGVsbG8=")}}) {
+    auto read = vault_read_entry_bytes_within(root, c.path, c.bound);
+    ASSERT_TRUE(read.has_value()) << c.path;
+    EXPECT_EQ(read->base64, c.base64) << c.path << " within " << c.bound;
+  }
+  EXPECT_EQ(vault_read_entry_bytes_within(root, "missing.pdf", 10), std::nullopt);
 }
 
 TEST_F(EntriesTest, DescribeFollowsTheResolutionRulesAndKeepsThePathAsGiven) {

@@ -10,6 +10,8 @@
 #include "../unicode_text.h"
 #include "durable_write.h"
 
+#include <limits>
+
 namespace tavo::vault {
 
 namespace {
@@ -125,16 +127,28 @@ Status vault_trash_entry(const std::string& root, std::string_view path) {
   return {};
 }
 
-std::optional<std::string> vault_read_entry_bytes(const std::string& root,
-                                                  std::string_view relative_path) {
+std::optional<BoundedBytes> vault_read_entry_bytes_within(const std::string& root,
+                                                          std::string_view relative_path,
+                                                          std::uint64_t max_bytes) {
   auto resolved = resolve_existing(root, relative_path);
   if (!resolved) return std::nullopt;
   // Only regular files are read: opening a pipe or a device could wait forever.
   auto item = platform::query(*resolved);
   if (!item || item->type != platform::EntryType::File) return std::nullopt;
+  if (item->size > max_bytes) return BoundedBytes{std::nullopt, item->size};
   auto bytes = platform::read_whole_file(*resolved);
   if (!bytes) return std::nullopt;
-  return base64_encode(*bytes);
+  // It grew between the look and the read.
+  if (bytes->size() > max_bytes) return BoundedBytes{std::nullopt, bytes->size()};
+  return BoundedBytes{base64_encode(*bytes), bytes->size()};
+}
+
+std::optional<std::string> vault_read_entry_bytes(const std::string& root,
+                                                  std::string_view relative_path) {
+  auto read = vault_read_entry_bytes_within(root, relative_path,
+                                            std::numeric_limits<std::uint64_t>::max());
+  if (!read || !read->base64) return std::nullopt;
+  return std::move(*read->base64);
 }
 
 Status vault_open_resource(const std::string& root, std::string_view path) {

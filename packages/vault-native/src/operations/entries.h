@@ -46,6 +46,17 @@ Status vault_trash_entry(const std::string& root, std::string_view path);
 std::optional<std::string> vault_read_entry_bytes(const std::string& root,
                                                   std::string_view relative_path);
 
+// A read bounded by the file's size as the file system reports it: a file over `max_bytes` is
+// refused before a byte of it is read (its size is answered instead), so one huge file cannot
+// fill the memory of whoever asked for a preview.
+struct BoundedBytes {
+  std::optional<std::string> base64;  // empty when refused for its size
+  std::uint64_t byte_size = 0;
+};
+std::optional<BoundedBytes> vault_read_entry_bytes_within(const std::string& root,
+                                                          std::string_view relative_path,
+                                                          std::uint64_t max_bytes);
+
 // Hands the item to its default application and returns without waiting for it.
 Status vault_open_resource(const std::string& root, std::string_view path);
 
