@@ -20,7 +20,7 @@ std::expected<void, std::string> run_setup_hook(ManagedState& state, AppHandle& 
   auto& search = state.manage<SearchIndexes>();
   // Sync hears of changes too: it syncs a few seconds after they settle.
   auto& sync = state.manage<SyncService>(
-      state.get<vault::VaultRegistry>(),
+      *directory,
       [&app](std::string_view event, const nlohmann::ordered_json& payload) {
         app.emit(event, payload);
       });

@@ -23,6 +23,19 @@ const std::string& data_dir(CommandContext& context) { return registry_of(contex
 
 SyncService& service_of(CommandContext& context) { return context.state.get<SyncService>(); }
 
+Json status_of(CommandContext& context, const std::string& vault_id) {
+  auto root = registry_of(context).lookup(vault_id);
+  return Json(service_of(context).status(vault_id, root ? std::optional(*root) : std::nullopt));
+}
+
+// Syncing needs the Vault open in this window.
+std::expected<vault::VaultLocation, SyncFailure> open_vault(CommandContext& context,
+                                                            const std::string& vault_id) {
+  auto vault = registry_of(context).locate(vault_id);
+  if (!vault) return std::unexpected(sync::failures::local_io("the Vault", "it is not open."));
+  return *vault;
+}
+
 std::optional<sync::SyncSettings> load(CommandContext& context, const std::string& vault_id) {
   auto stored = sync::load_sync_settings(data_dir(context), vault_id);
   return stored && *stored ? std::optional(**stored) : std::nullopt;
@@ -85,7 +98,7 @@ std::expected<Json, SyncFailure> change_settings(
   if (auto saved = sync::save_sync_settings(data_dir(context), vault_id, *settings); !saved) {
     return std::unexpected(sync::failures::local_io("the sync settings", saved.error()));
   }
-  return Json(service_of(context).status(vault_id));
+  return status_of(context, vault_id);
 }
 
 }  // namespace
@@ -195,8 +208,10 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                     s.paused = false;
                   });
                   if (!status) return status;
-                  service_of(context).sync_now(vault_id);
-                  return Json(service_of(context).status(vault_id));
+                  auto vault = open_vault(context, vault_id);
+                  if (!vault) return std::unexpected(vault.error());
+                  service_of(context).sync_now(*vault);
+                  return status_of(context, vault_id);
                 });
 
   add_sync_task(dispatcher, "sync_stop", ExecutionClass::Task,
@@ -205,7 +220,7 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                   (void)change_settings(context, vault_id,
                                         [](sync::SyncSettings& s) { s.enabled = false; });
                   service_of(context).halt(vault_id);
-                  return Json(service_of(context).status(vault_id));
+                  return status_of(context, vault_id);
                 });
 
   add_sync_task(dispatcher, "sync_forget", ExecutionClass::Task,
@@ -217,7 +232,7 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                   (void)vault::sync_state_reset(data_dir(context), vault_id);
                   (void)vault::sync_cache_clear(data_dir(context), vault_id);
                   sync::write_attention(data_dir(context), vault_id, {});
-                  return Json(service_of(context).status(vault_id));
+                  return status_of(context, vault_id);
                 });
 
   add_sync_task(dispatcher, "sync_now", ExecutionClass::Immediate,
@@ -227,8 +242,10 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                   if (!settings || !settings->enabled) {
                     return std::unexpected(sync::failures::not_configured());
                   }
-                  service_of(context).sync_now(vault_id);
-                  return Json(service_of(context).status(vault_id));
+                  auto vault = open_vault(context, vault_id);
+                  if (!vault) return std::unexpected(vault.error());
+                  service_of(context).sync_now(*vault);
+                  return status_of(context, vault_id);
                 });
 
   add_sync_task(dispatcher, "sync_pause", ExecutionClass::Immediate,
@@ -243,15 +260,15 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                   auto status = change_settings(context, vault_id,
                                                 [](sync::SyncSettings& s) { s.paused = false; });
                   if (!status) return status;
-                  service_of(context).sync_now(vault_id);
-                  return Json(service_of(context).status(vault_id));
+                  auto vault = open_vault(context, vault_id);
+                  if (!vault) return std::unexpected(vault.error());
+                  service_of(context).sync_now(*vault);
+                  return status_of(context, vault_id);
                 });
 
   add_sync_task(dispatcher, "sync_status", ExecutionClass::Immediate,
-                [](const Json&, CommandContext& context,
-                   const std::string& vault_id) -> std::expected<Json, SyncFailure> {
-                  return Json(service_of(context).status(vault_id));
-                });
+                [](const Json&, CommandContext& context, const std::string& vault_id)
+                    -> std::expected<Json, SyncFailure> { return status_of(context, vault_id); });
 
   add_sync_task(dispatcher, "sync_resolve_deletions", ExecutionClass::Immediate,
                 [](const Json& json, CommandContext& context,
@@ -261,10 +278,12 @@ void register_sync_engine_commands(Dispatcher& dispatcher) {
                     return std::unexpected(
                         sync::failures::invalid_settings("Choose “restore” or “delete-here”."));
                   }
-                  service_of(context).sync_now(vault_id, choice == "restore"
-                                                             ? sync::DeletionChoice::RestoreOnServer
-                                                             : sync::DeletionChoice::DeleteHere);
-                  return Json(service_of(context).status(vault_id));
+                  auto vault = open_vault(context, vault_id);
+                  if (!vault) return std::unexpected(vault.error());
+                  service_of(context).sync_now(*vault, choice == "restore"
+                                                           ? sync::DeletionChoice::RestoreOnServer
+                                                           : sync::DeletionChoice::DeleteHere);
+                  return status_of(context, vault_id);
                 });
 
   add_sync_task(dispatcher, "sync_history", ExecutionClass::Immediate,

@@ -23,7 +23,9 @@ void start_watcher(CommandContext& context, const vault::VaultOpenResult& opened
     if (auto vault = registry_of(context).locate(vault_id)) search->start(*vault);
   }
   // Opening a Vault with sync on starts its syncing.
-  if (auto* sync = context.state.find<SyncService>()) sync->vault_opened(vault_id);
+  if (auto* sync = context.state.find<SyncService>()) {
+    if (auto vault = registry_of(context).locate(vault_id)) sync->vault_opened(*vault);
+  }
 }
 
 void answer_opened(CommandContext& context, Responder& responder,

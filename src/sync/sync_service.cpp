@@ -26,6 +26,7 @@ std::int64_t wall_ms_after(Clock::duration delay) {
 
 struct SyncService::VaultSync {
   std::string vault_id;
+  vault::VaultLocation location;
   std::mutex mutex;
   std::condition_variable_any wake;
   bool now_requested = false;
@@ -41,8 +42,8 @@ struct SyncService::VaultSync {
   std::jthread thread;
 };
 
-SyncService::SyncService(vault::VaultRegistry& registry, Emitter emit)
-    : registry_(registry), app_data_dir_(registry.app_data_dir()), emit_(std::move(emit)) {}
+SyncService::SyncService(std::string app_data_dir, Emitter emit)
+    : app_data_dir_(std::move(app_data_dir)), emit_(std::move(emit)) {}
 
 SyncService::~SyncService() {
   std::map<std::string, std::shared_ptr<VaultSync>> vaults;
@@ -57,20 +58,21 @@ SyncService::~SyncService() {
   // jthreads join as the states go.
 }
 
-std::shared_ptr<SyncService::VaultSync> SyncService::ensure(const std::string& vault_id) {
+std::shared_ptr<SyncService::VaultSync> SyncService::ensure(const vault::VaultLocation& vault) {
   std::lock_guard lock(mutex_);
-  auto& state = vaults_[vault_id];
+  auto& state = vaults_[vault.vault_id];
   if (!state) {
     state = std::make_shared<VaultSync>();
-    state->vault_id = vault_id;
+    state->vault_id = vault.vault_id;
+    state->location = vault;
     state->thread = std::jthread([this, state](std::stop_token stop) { loop(state, stop); });
   }
   return state;
 }
 
-void SyncService::vault_opened(const std::string& vault_id) {
-  auto settings = sync::load_sync_settings(app_data_dir_, vault_id);
-  if (settings && *settings && (*settings)->enabled) ensure(vault_id);
+void SyncService::vault_opened(const vault::VaultLocation& vault) {
+  auto settings = sync::load_sync_settings(app_data_dir_, vault.vault_id);
+  if (settings && *settings && (*settings)->enabled) ensure(vault);
 }
 
 void SyncService::vault_closed(const std::string& vault_id) { halt(vault_id); }
@@ -106,9 +108,9 @@ void SyncService::note_changed(const std::string& vault_id) {
   state->wake.notify_all();
 }
 
-void SyncService::sync_now(const std::string& vault_id,
+void SyncService::sync_now(const vault::VaultLocation& vault,
                            std::optional<sync::DeletionChoice> choice) {
-  auto state = ensure(vault_id);
+  auto state = ensure(vault);
   {
     std::lock_guard lock(state->mutex);
     state->now_requested = true;
@@ -157,15 +159,12 @@ void SyncService::loop(std::shared_ptr<VaultSync> state, std::stop_token stop) {
       state->progress = {};
     }
     publish(state->vault_id);
-    auto location = registry_.locate(state->vault_id);
     auto password = stored_password(*settings);
     sync::SyncOutcome<sync::SyncReport> result = std::unexpected(sync::failures::no_password());
-    if (!location) {
-      result = std::unexpected(sync::failures::local_io("the Vault", "it is not open."));
-    } else if (password) {
+    if (password) {
       auto last_publish = Clock::now();
       sync::SyncContext context{
-          *location,
+          state->location,
           *settings,
           *password,
           choice,
@@ -203,7 +202,8 @@ void SyncService::loop(std::shared_ptr<VaultSync> state, std::stop_token stop) {
   }
 }
 
-nlohmann::ordered_json SyncService::status(const std::string& vault_id) {
+nlohmann::ordered_json SyncService::status(const std::string& vault_id,
+                                           const std::optional<std::string>& root) {
   const std::string& app_data_dir = app_data_dir_;
   auto stored = sync::load_sync_settings(app_data_dir, vault_id);
   std::optional<sync::SyncSettings> settings =
@@ -227,7 +227,6 @@ nlohmann::ordered_json SyncService::status(const std::string& vault_id) {
   sync::Attention attention = sync::read_attention(app_data_dir, vault_id);
   if (!failure) failure = attention.failure;
   nlohmann::ordered_json items = nlohmann::ordered_json::array();
-  auto root = registry_.lookup(vault_id);
   for (const sync::ConflictCopy& conflict : attention.conflicts) {
     // Settled once the writer has moved the copy away (to the Trash, after a review).
     if (!root || !std::filesystem::exists(*root + "/" + conflict.copy_path)) continue;
@@ -285,7 +284,14 @@ nlohmann::ordered_json SyncService::status(const std::string& vault_id) {
 }
 
 void SyncService::publish(const std::string& vault_id) {
-  if (emit_) emit_(kSyncProgressEvent, status(vault_id));
+  std::optional<std::string> root;
+  {
+    std::lock_guard lock(mutex_);
+    if (auto found = vaults_.find(vault_id); found != vaults_.end()) {
+      root = found->second->location.root;
+    }
+  }
+  if (emit_) emit_(kSyncProgressEvent, status(vault_id, root));
 }
 
 }  // namespace tavo::desktop

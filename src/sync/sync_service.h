@@ -15,7 +15,7 @@
 #include <nlohmann/json.hpp>
 
 #include "engine/sync_engine.h"
-#include "operations/vault_registry.h"
+#include "operations/vault_location.h"
 
 namespace tavo::desktop {
 
@@ -27,30 +27,33 @@ class SyncService {
   // How long changes must be quiet before they are synced.
   static constexpr auto kChangeDelay = std::chrono::seconds(4);
 
-  SyncService(vault::VaultRegistry& registry, Emitter emit);
+  SyncService(std::string app_data_dir, Emitter emit);
   ~SyncService();
   SyncService(const SyncService&) = delete;
   SyncService& operator=(const SyncService&) = delete;
 
-  void vault_opened(const std::string& vault_id);
+  // The service never looks Vaults up itself: whoever calls hands it the open Vault's
+  // location, so it holds nothing of the registry's.
+  void vault_opened(const vault::VaultLocation& vault);
   void vault_closed(const std::string& vault_id);
   void note_changed(const std::string& vault_id);
 
-  // The status record (see the sync commands).
-  nlohmann::ordered_json status(const std::string& vault_id);
+  // The status record (see the sync commands); `root` is the open Vault's root, used to
+  // leave out conflict copies the writer has already moved away.
+  nlohmann::ordered_json status(const std::string& vault_id,
+                                const std::optional<std::string>& root);
   // Wakes the Vault's scheduler for a sync now (starting it when sync is on).
-  void sync_now(const std::string& vault_id,
+  void sync_now(const vault::VaultLocation& vault,
                 std::optional<sync::DeletionChoice> choice = std::nullopt);
   // Stops the scheduler (after a running sync finishes its current request batch).
   void halt(const std::string& vault_id);
 
  private:
   struct VaultSync;
-  std::shared_ptr<VaultSync> ensure(const std::string& vault_id);
+  std::shared_ptr<VaultSync> ensure(const vault::VaultLocation& vault);
   void loop(std::shared_ptr<VaultSync> state, std::stop_token stop);
   void publish(const std::string& vault_id);
 
-  vault::VaultRegistry& registry_;
   const std::string app_data_dir_;
   Emitter emit_;
   std::mutex mutex_;
