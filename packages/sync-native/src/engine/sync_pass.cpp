@@ -88,9 +88,7 @@ SyncOutcome<bool> SyncPass::deletion_guard(std::set<std::string>& restored) {
 
 void SyncPass::plan_upload(Plan& plan, const std::string& path, const SyncEntryRow* row,
                            std::string action) {
-  auto bytes = read_vault_file(context_.vault.root, path);
-  if (!bytes) return;  // gone since the scan: the next pass sees it as deleted
-  UploadJob job{path, std::move(*bytes), {}, std::nullopt, std::move(action)};
+  UploadJob job{path, {}, false, {}, std::nullopt, std::move(action)};
   const RemoteItem* remote = remote_file(path);
   if (!remote) {
     job.condition = {WriteCondition::Kind::MustNotExist, {}};
@@ -195,7 +193,7 @@ Plan SyncPass::make_plan(const std::set<std::string>& restored) {
       plan.dropped.push_back(path);
     } else if (!here) {
       // Deleted here, changed there: the edit wins and comes back.
-      plan.downloads.push_back({path, std::nullopt, row->content_hash, false});
+      plan.downloads.push_back({path, std::nullopt, row->content_hash, false, "restored"});
     } else if (!there) {
       // Changed here, deleted there: the edit wins and goes up again.
       plan_upload(plan, path, nullptr, "restored");

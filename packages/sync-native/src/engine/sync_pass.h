@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "../webdav/webdav_client.h"
@@ -21,6 +23,8 @@ using vault::SyncEntryRow;
 
 // Requests go out in batches of this many; the state is settled after each batch.
 inline constexpr std::size_t kBatch = 64;
+// … and of at most about this many bytes, so large attachments are held a few at a time.
+inline constexpr std::int64_t kBatchBytes = 32 * 1024 * 1024;
 // Bases kept for merging: text of a size a writer types.
 inline constexpr std::size_t kMaxCachedBase = 8 * 1024 * 1024;
 
@@ -30,7 +34,8 @@ std::string parent_of(std::string_view path);
 
 struct UploadJob {
   std::string path;
-  std::string bytes;
+  std::string bytes;  // read from the Vault when its batch goes out, unless given
+  bool loaded = true;
   WriteCondition condition;
   // When set, the server's copy must still hash to this just before the write (servers
   // whose ETags cannot make the write conditional).
@@ -43,7 +48,12 @@ struct DownloadJob {
   std::optional<std::string> local_hash;  // what the Vault holds now (none: nothing there)
   std::optional<std::string> base_hash;   // the version both sides last agreed on
   bool compare = false;                   // both sides may have changed: look before writing
+  std::string action = "downloaded";
 };
+
+// Consecutive [begin, end) ranges of at most kBatch items and about kBatchBytes each (one
+// larger item goes alone).
+std::vector<std::pair<std::size_t, std::size_t>> batches(const std::vector<std::int64_t>& sizes);
 
 // What one pass decided to do.
 struct Plan {

@@ -18,6 +18,23 @@
 
 namespace tavo::sync::detail {
 
+std::vector<std::pair<std::size_t, std::size_t>> batches(const std::vector<std::int64_t>& sizes) {
+  std::vector<std::pair<std::size_t, std::size_t>> out;
+  std::size_t begin = 0;
+  std::int64_t bytes = 0;
+  for (std::size_t i = 0; i < sizes.size(); ++i) {
+    bool full = i - begin >= kBatch || (i > begin && bytes + sizes[i] > kBatchBytes);
+    if (full) {
+      out.emplace_back(begin, i);
+      begin = i;
+      bytes = 0;
+    }
+    bytes += sizes[i];
+  }
+  if (begin < sizes.size()) out.emplace_back(begin, sizes.size());
+  return out;
+}
+
 std::string lower_extension(std::string_view path) {
   auto slash = path.rfind('/');
   auto dot = path.rfind('.');
@@ -173,7 +190,7 @@ SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::st
   }
   if (job.base_hash && remote_hash == *job.base_hash) {
     // Only the server's fingerprint changed, not its bytes: this side's edit goes up.
-    uploads.push_back({job.path, std::move(*local_bytes), {}, remote_hash, "uploaded"});
+    uploads.push_back({job.path, std::move(*local_bytes), true, {}, remote_hash, "uploaded"});
     return {};
   }
   std::optional<std::string> base;
@@ -197,7 +214,7 @@ SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::st
       note("merged", job.path, "Changes from both machines were combined.");
       ++report_.merged;
       cache_base(job.path, remote_hash, remote_bytes);
-      uploads.push_back({job.path, std::move(merge.text), {}, remote_hash, "merged"});
+      uploads.push_back({job.path, std::move(merge.text), true, {}, remote_hash, "merged"});
       return {};
     }
   }
@@ -222,19 +239,24 @@ SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::st
   cache_base(job.path, remote_hash, remote_bytes);
   uploads.push_back({copy,
                      std::move(copy_bytes),
+                     true,
                      {WriteCondition::Kind::MustNotExist, {}},
                      std::nullopt,
                      "uploaded"});
-  uploads.push_back({job.path, std::move(*local_bytes), {}, remote_hash, "uploaded"});
+  uploads.push_back({job.path, std::move(*local_bytes), true, {}, remote_hash, "uploaded"});
   return {};
 }
 
 SyncOutcome<void> SyncPass::run_downloads(std::vector<DownloadJob> jobs) {
   std::vector<UploadJob> follow_up;
-  for (std::size_t start = 0; start < jobs.size(); start += kBatch) {
-    std::vector<DownloadJob> batch(
-        jobs.begin() + static_cast<std::ptrdiff_t>(start),
-        jobs.begin() + static_cast<std::ptrdiff_t>(std::min(jobs.size(), start + kBatch)));
+  std::vector<std::int64_t> sizes;
+  for (const DownloadJob& job : jobs) {
+    auto found = remote_.find(job.path);
+    sizes.push_back(found != remote_.end() ? found->second.size : 0);
+  }
+  for (auto [begin, end] : batches(sizes)) {
+    std::vector<DownloadJob> batch(jobs.begin() + static_cast<std::ptrdiff_t>(begin),
+                                   jobs.begin() + static_cast<std::ptrdiff_t>(end));
     std::vector<std::string> paths;
     for (const DownloadJob& job : batch) paths.push_back(job.path);
     if (auto queued = journal(paths, "download"); !queued) return queued;
@@ -295,7 +317,7 @@ SyncOutcome<void> SyncPass::run_downloads(std::vector<DownloadJob> jobs) {
         break;
       }
       if (!*written) continue;
-      note(job.base_hash || !rows_.contains(job.path) ? "downloaded" : "restored", job.path);
+      note(job.action, job.path);
       ++report_.downloaded;
       cache_base(job.path, hash, got.bytes);
       upserts.push_back(row_for(job.path, hash, got.fingerprint, got.bytes));
@@ -317,11 +339,28 @@ SyncOutcome<void> SyncPass::run_uploads(std::vector<UploadJob> jobs) {
     if (auto parent = parent_of(job.path); !parent.empty()) folders.insert(parent);
   }
   if (auto made = make_remote_folders(folders); !made) return made;
-  for (std::size_t start = 0; start < jobs.size(); start += kBatch) {
-    std::vector<UploadJob> batch(
-        std::make_move_iterator(jobs.begin() + static_cast<std::ptrdiff_t>(start)),
-        std::make_move_iterator(
-            jobs.begin() + static_cast<std::ptrdiff_t>(std::min(jobs.size(), start + kBatch))));
+  std::vector<std::int64_t> sizes;
+  for (const UploadJob& job : jobs) {
+    auto found = local_.find(job.path);
+    sizes.push_back(job.loaded || found == local_.end()
+                        ? static_cast<std::int64_t>(job.bytes.size())
+                        : found->second.size);
+  }
+  for (auto [begin, end] : batches(sizes)) {
+    std::vector<UploadJob> batch;
+    for (std::size_t i = begin; i < end; ++i) {
+      UploadJob& job = jobs[i];
+      if (!job.loaded) {
+        auto bytes = read_vault_file(context_.vault.root, job.path);
+        if (!bytes) {
+          again_ = true;  // gone since the scan: the next pass sees it as deleted
+          continue;
+        }
+        job.bytes = std::move(*bytes);
+        job.loaded = true;
+      }
+      batch.push_back(std::move(job));
+    }
     std::vector<std::string> paths;
     for (const UploadJob& job : batch) paths.push_back(job.path);
     if (auto queued = journal(paths, "upload"); !queued) return queued;
