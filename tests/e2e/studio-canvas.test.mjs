@@ -2,7 +2,7 @@
 // reaches the disk as JSON Canvas and opens again after a restart; fields the Studio does not
 // know survive an edit; a file dropped from outside the Vault is refused with the board's advice.
 import assert from "node:assert/strict";
-import { readFileSync, writeFileSync } from "node:fs";
+import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { test } from "node:test";
 import { testLimit, waitFor } from "./lib/harness.mjs";
@@ -151,4 +151,73 @@ test("a file dropped from outside the Vault is not imported", testLimit, async (
   );
   assert.equal(await find(app, `${boardView(path)} .board-card`), undefined);
   assert.equal(readFileSync(join(root, path), "utf8"), '{"nodes":[],"edges":[]}');
+});
+
+/** A PDF of `pages` pages, each 200 points square with a blue square filling its middle. */
+function bluePdf(pages) {
+  const content = "0 0 1 rg 20 20 160 160 re f";
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    `<< /Type /Pages /Kids [${Array.from({ length: pages }, (_, i) => `${4 + i} 0 R`).join(" ")}] /Count ${pages} >>`,
+    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+    ...Array.from(
+      { length: pages },
+      () => "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 200] /Contents 3 0 R >>",
+    ),
+  ];
+  let text = "%PDF-1.4\n";
+  const offsets = objects.map((object, i) => {
+    const at = text.length;
+    text += `${i + 1} 0 obj\n${object}\nendobj\n`;
+    return at;
+  });
+  const xref = text.length;
+  text += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n`;
+  for (const at of offsets) text += `${String(at).padStart(10, "0")} 00000 n \n`;
+  text += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return Buffer.from(text, "latin1");
+}
+
+test("a PDF card shows every page of its PDF", testLimit, async (t) => {
+  const place = persistentFolder(t);
+  const app = await place.start();
+  const root = app.vaultFolder("Reports");
+  mkdirSync(join(root, "files"));
+  writeFileSync(join(root, "files", "report.pdf"), bluePdf(3));
+  const path = "reading.canvas";
+  writeFileSync(
+    join(root, path),
+    JSON.stringify({
+      nodes: [
+        { id: "p", type: "file", file: "files/report.pdf", x: 0, y: 0, width: 360, height: 400 },
+      ],
+      edges: [],
+    }),
+  );
+  await openNewVault(app, root);
+  await openFromExplorer(app, path);
+  const card = `${boardView(path)} .board-card[data-card-id="p"]`;
+  await waitForSelector(app, `${card} .board-preview__pdf[data-phase="ready"]`);
+  const pages = await app.execute(
+    `return [...document.querySelectorAll(arguments[0])].map((page) => page.dataset.page);`,
+    `${card} .board-preview__page`,
+  );
+  assert.deepEqual(pages, ["1", "2", "3"]);
+  const labels = await app.execute(
+    `return [...document.querySelectorAll(arguments[0])].map((c) => c.getAttribute("aria-label"));`,
+    `${card} .board-preview__page canvas`,
+  );
+  assert.deepEqual(labels, ["PDF page 1", "PDF page 2", "PDF page 3"]);
+  for (const page of ["1", "2", "3"]) {
+    const middle = await waitForValue(
+      app,
+      `page ${page} drawn`,
+      `const canvas = document.querySelector(arguments[0]);
+       if (!canvas || canvas.width < 2) return null;
+       const pixel = canvas.getContext("2d").getImageData(canvas.width >> 1, canvas.height >> 1, 1, 1).data;
+       return pixel[3] === 0 ? null : [...pixel];`,
+      [`${card} .board-preview__page[data-page="${page}"][data-drawn="true"] canvas`],
+    );
+    assert.deepEqual(middle, [0, 0, 255, 255], `page ${page}`);
+  }
 });
