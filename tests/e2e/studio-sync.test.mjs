@@ -10,7 +10,7 @@ import { existsSync, mkdirSync, readFileSync, readdirSync, writeFileSync } from 
 import { join } from "node:path";
 import { createInterface } from "node:readline";
 import { test } from "node:test";
-import { repoRoot, waitFor } from "./lib/harness.mjs";
+import { artifactsDir, repoRoot, waitFor } from "./lib/harness.mjs";
 import {
   click,
   find,
@@ -188,6 +188,8 @@ test(
       return (await find(app, "#settings-panel button", "Stop syncing")) ?? undefined;
     });
     await footerText(app, "the first sync to finish", "^Synced ");
+    mkdirSync(artifactsDir, { recursive: true });
+    writeFileSync(join(artifactsDir, "studio-sync-settings.png"), await app.session.screenshot());
     await click(app, '#settings-dialog button[aria-label="Close Settings"]');
     await waitForGone(app, "#settings-dialog");
     const uploaded = join(place.folder, "webdav", "data", remoteName, documentPath);
@@ -262,6 +264,8 @@ test(
     await click(app, `${footer} #sync-status`);
     const item = "#sync-attention .sync-item[data-kind='conflict']";
     await waitForSelector(app, `${item}[data-path="${documentPath}"]`);
+    mkdirSync(artifactsDir, { recursive: true });
+    writeFileSync(join(artifactsDir, "studio-sync-attention.png"), await app.session.screenshot());
     const copyPath = await app.execute(
       `return document.querySelector(arguments[0]).dataset.copy;`,
       item,

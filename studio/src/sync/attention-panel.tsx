@@ -25,8 +25,10 @@ function Item({ item, sync, busy }: { item: AttentionItem; sync: SyncServices; b
         <FileDiff {...iconProps} className="sync-item__icon" />
         <div className="sync-item__body">
           <strong className="sync-item__title">{attentionTexts.conflict(item.path)}</strong>
-          {item.message !== "" ? <span className="sync-item__text">{item.message}</span> : null}
-          <span className="sync-item__text">{attentionTexts.copyLine(item.copyPath)}</span>
+          {/* The engine's sentence names the copy; the line below stands in when it is empty. */}
+          <span className="sync-item__text">
+            {item.message !== "" ? item.message : attentionTexts.copyLine(item.copyPath)}
+          </span>
           <div className="sync-item__actions">
             <button type="button" className="button" onClick={() => void sync.compare(item)}>
               {attentionTexts.compare}

@@ -127,7 +127,7 @@ export class VaultAdapter {
     throw new VaultOperationError("unknown_io", unreadableAnswer);
   }
 
-  /** Present for the sync runtime; this build never applies remote changes. */
+  /** The checked remote change; the native sync engine applies its changes the same way. */
   applyRemoteChange(vaultId: string, expectation: unknown, target: unknown): Promise<unknown> {
     return this.call("vault_apply_remote_change", { vaultId, expectation, target });
   }

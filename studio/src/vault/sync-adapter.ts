@@ -1,6 +1,6 @@
-// The adapter over the sync state commands. Only a per-Vault sync runtime would use it, and that
-// runtime exists only when an account provider and a sync service are configured; this build has
-// neither, so nothing calls these commands yet. The wire shapes are kept exact for that day.
+// The adapter over the sync state commands. The sync engine itself runs on the native side and
+// keeps its state through the same library calls, so the Studio has no use for these commands
+// today; the wire shapes are kept exact for tools and tests that read the state.
 
 import {
   isRecord,
