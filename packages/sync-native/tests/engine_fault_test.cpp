@@ -8,6 +8,7 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include "engine_support.h"
 #include "fault_proxy.h"
@@ -119,6 +120,7 @@ TEST_P(EngineFaultTest, BrokenRequestsLoseNothing) {
 
 TEST_P(EngineFaultTest, KilledAtEachStepTheNextSyncFinishes) {
   WebDavServer& server = shared_server(GetParam());
+  std::set<std::string> killed;
   for (std::string_view step : kSyncSteps) {
     SCOPED_TRACE(std::string(step));
     Scene scene(server);
@@ -139,9 +141,13 @@ TEST_P(EngineFaultTest, KilledAtEachStepTheNextSyncFinishes) {
     ::waitpid(child, &status, 0);
     reached = WIFEXITED(status) && WEXITSTATUS(status) == 77;
     if (!reached) continue;  // this scene never reaches that step
+    killed.insert(std::string(step));
     scene.settle();
     scene.expect_nothing_lost(server);
   }
+  // The scene reaches every kind of step but making folders (it has no new ones).
+  EXPECT_EQ(killed.size(), std::size(kSyncSteps) - 1);
+  EXPECT_FALSE(killed.contains("folders"));
 }
 
 TEST_P(EngineFaultTest, ARaceLostToAnotherWriterKeepsBothVersions) {

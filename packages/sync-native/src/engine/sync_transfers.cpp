@@ -55,8 +55,6 @@ std::string parent_of(std::string_view path) {
   return slash == std::string_view::npos ? std::string() : std::string(path.substr(0, slash));
 }
 
-// The holder of the per-Vault sync lock (`sync.lock` beside the state).
-
 SyncEntryRow SyncPass::row_for(const std::string& path, const std::string& hash,
                                const std::string& fingerprint, std::string_view bytes) const {
   SyncEntryRow row;
@@ -100,10 +98,10 @@ SyncOutcome<void> SyncPass::journal(const std::vector<std::string>& paths, std::
     journalled_.push_back(commit.client_commit_id);
     apply.commits.push_back(std::move(commit));
   }
-  step("queued");
   if (auto written = vault::sync_state_apply(app(), vault_id(), apply); !written) {
     return std::unexpected(failures::local_io("the sync state", written.error().message));
   }
+  step("queued");
   return {};
 }
 
