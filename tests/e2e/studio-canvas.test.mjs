@@ -203,11 +203,6 @@ test("a PDF card shows every page of its PDF", testLimit, async (t) => {
     `${card} .board-preview__page`,
   );
   assert.deepEqual(pages, ["1", "2", "3"]);
-  const labels = await app.execute(
-    `return [...document.querySelectorAll(arguments[0])].map((c) => c.getAttribute("aria-label"));`,
-    `${card} .board-preview__page canvas`,
-  );
-  assert.deepEqual(labels, ["PDF page 1", "PDF page 2", "PDF page 3"]);
   for (const page of ["1", "2", "3"]) {
     const middle = await waitForValue(
       app,
@@ -220,4 +215,9 @@ test("a PDF card shows every page of its PDF", testLimit, async (t) => {
     );
     assert.deepEqual(middle, [0, 0, 255, 255], `page ${page}`);
   }
+  const labels = await app.execute(
+    `return [...document.querySelectorAll(arguments[0])].map((c) => c.getAttribute("aria-label"));`,
+    `${card} .board-preview__page canvas`,
+  );
+  assert.deepEqual(labels, ["PDF page 1", "PDF page 2", "PDF page 3"]);
 });

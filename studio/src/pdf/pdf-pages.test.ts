@@ -81,9 +81,9 @@ describe("the PDF page view", () => {
     expect(host.textContent).toBe(pdfTexts.loading);
     await settle();
     expect(drawn.map((d) => d.page)).toEqual([1, 2, 3]);
+    // Only drawn pages show their canvas.
     expect([...host.querySelectorAll("canvas")].map((c) => c.getAttribute("aria-label"))).toEqual([
       "PDF page 1",
-      "PDF page 2",
       "PDF page 3",
     ]);
     expect(host.textContent).toBe("Page 2 could not be displayed.");

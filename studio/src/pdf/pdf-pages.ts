@@ -85,6 +85,8 @@ export function mountPdfPages(
         view.box.querySelector(`.${stem}__failure`)?.remove();
         view.canvas.hidden = !result.ok;
         view.box.dataset.drawn = String(result.ok);
+        // The canvas joins the page only once drawn, so nothing half-drawn is ever shown.
+        if (result.ok && view.canvas.parentNode !== view.box) view.box.append(view.canvas);
         if (result.ok) view.drawnWidth = width;
         else view.box.append(line(`${stem}__failure`, pdfTexts.pageFailed(view.number)));
       },
@@ -112,7 +114,6 @@ export function mountPdfPages(
       if (options.canvasClass !== undefined) canvas.className = options.canvasClass;
       canvas.setAttribute("role", "img");
       canvas.setAttribute("aria-label", label(number, document_.pageCount));
-      box.append(canvas);
       host.append(box);
       views.push({ number, box, canvas, near: false, drawnWidth: 0, abort: null });
     }
