@@ -3,6 +3,7 @@ import { EditorView, runScopeHandlers } from "@codemirror/view";
 import { afterEach, describe, expect, it } from "vitest";
 import { EditorBuffer } from "../editor-buffer";
 import { privacyMarkers } from "../private/messages";
+import { privateBoundaryEdit } from "../private/private-boundary";
 import { viewTexts } from "./messages";
 import { viewModeField, setViewMode, type ViewMode } from "./view-mode";
 
@@ -134,6 +135,28 @@ describe("the surface's interface", () => {
     expect(editor.surface.selectionSnapshot()).toBeNull();
     editor.dispatch({ selection: { anchor: 0, head: 10 } });
     expect(editor.surface.selectionSnapshot()?.text).toBe("Open words");
+  });
+
+  it("tells whether a handed-over excerpt may still leave: moved is fine, Private or gone is not", () => {
+    const editor = open("Intro. Open words here. Outro.", false);
+    const from = "Intro. ".length;
+    const excerpt = "Open words";
+    expect(editor.surface.excerptShareable(excerpt, from)).toBe(true);
+    typeAt(editor, 0, "New start. ");
+    expect(editor.surface.excerptShareable(excerpt, from)).toBe(true);
+    const at = editor.text.indexOf(excerpt);
+    // As the Private command does it: both markers in one edit that may cross the boundary.
+    editor.dispatch({
+      changes: [
+        { from: at, insert: privacyMarkers.start },
+        { from: at + excerpt.length, insert: privacyMarkers.end },
+      ],
+      annotations: privateBoundaryEdit.of(true),
+    });
+    expect(editor.text).toContain(privacyMarkers.start);
+    expect(editor.surface.excerptShareable(excerpt, from)).toBe(false);
+    const other = open("Only this.", false);
+    expect(other.surface.excerptShareable(excerpt, from)).toBe(false);
   });
 
   it("keeps the text read-only until every suspension is released", () => {
