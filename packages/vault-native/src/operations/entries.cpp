@@ -145,8 +145,8 @@ std::optional<BoundedBytes> vault_read_entry_bytes_within(const std::string& roo
 
 std::optional<std::string> vault_read_entry_bytes(const std::string& root,
                                                   std::string_view relative_path) {
-  auto read = vault_read_entry_bytes_within(root, relative_path,
-                                            std::numeric_limits<std::uint64_t>::max());
+  auto read =
+      vault_read_entry_bytes_within(root, relative_path, std::numeric_limits<std::uint64_t>::max());
   if (!read || !read->base64) return std::nullopt;
   return std::move(*read->base64);
 }
