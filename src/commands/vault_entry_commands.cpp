@@ -141,8 +141,8 @@ void register_file_access(Dispatcher& dispatcher) {
                            auto bytes = vault::vault_read_entry_bytes(vault.root, *path);
                            return bytes ? Json(*bytes) : Json(nullptr);
                          }
-                         auto read = vault::vault_read_entry_bytes_within(vault.root, *path,
-                                                                          **max_bytes);
+                         auto read =
+                             vault::vault_read_entry_bytes_within(vault.root, *path, **max_bytes);
                          if (!read) return Json(nullptr);
                          if (!read->base64)
                            return Json{{"tooLarge", true}, {"byteSize", read->byte_size}};
