@@ -48,6 +48,10 @@ SyncFailure server_error(long status) {
                   "). Nothing was lost; TAVO will try again.",
               true);
 }
+SyncFailure gone(std::string_view name) {
+  return make(failure_codes::kGone,
+              std::string(name) + " is no longer on the server. TAVO will look again.", true);
+}
 SyncFailure listing_incomplete(std::string_view why) {
   return make(failure_codes::kListingIncomplete,
               "The server's list of files arrived incomplete (" + std::string(why) +

@@ -268,8 +268,7 @@ SyncOutcome<void> SyncPass::run_downloads(std::vector<DownloadJob> jobs) {
       ++done_;
       if (!results[i]) {
         // A file that vanished since the listing is looked at again next pass.
-        if (results[i].error().code == failure_codes::kServerError &&
-            results[i].error().message.find("404") != std::string::npos) {
+        if (results[i].error().code == failure_codes::kGone) {
           again_ = true;
           continue;
         }
@@ -377,7 +376,10 @@ SyncOutcome<void> SyncPass::run_uploads(std::vector<UploadJob> jobs) {
         if (!job.precheck_hash) continue;
         auto& result = now[k++];
         if (!result) {
-          if (result.error().retryable && result.error().code != failure_codes::kServerError) {
+          // Gone or refused since the listing: look at it again next pass; anything else
+          // (the network, the login) ends this sync.
+          if (result.error().code != failure_codes::kGone &&
+              result.error().code != failure_codes::kServerError) {
             return std::unexpected(result.error());
           }
           skipped.insert(job.path);

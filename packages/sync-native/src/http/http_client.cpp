@@ -147,7 +147,9 @@ struct HttpClient::Impl {
     curl_easy_setopt(easy, CURLOPT_HEADERFUNCTION, on_header);
     curl_easy_setopt(easy, CURLOPT_HEADERDATA, &transfer);
     curl_easy_setopt(easy, CURLOPT_PRIVATE, &transfer);
-    curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
+    // Listings may come compressed; file bodies never are asked to, so their bytes, length
+    // and ETag are the stored file's own.
+    if (request.method == "PROPFIND") curl_easy_setopt(easy, CURLOPT_ACCEPT_ENCODING, "");
     if (request.method == "GET") {
       curl_easy_setopt(easy, CURLOPT_HTTPGET, 1L);
     } else if (request.method == "HEAD") {

@@ -54,6 +54,8 @@ SyncFailure failure_for_status(long status, std::string_view name) {
       return failures::unauthorized();
     case 403:
       return failures::forbidden(name);
+    case 404:
+      return failures::gone(name);
     case 423:
       return failures::locked(name);
     case 507:
