@@ -178,7 +178,8 @@ void SyncService::loop(std::shared_ptr<VaultSync> state, std::stop_token stop) {
               publish(state->vault_id);
             }
           },
-          {}};
+          {},
+          [&stop] { return stop.stop_requested(); }};
       result = sync::run_sync(context);
     }
     {
@@ -186,7 +187,9 @@ void SyncService::loop(std::shared_ptr<VaultSync> state, std::stop_token stop) {
       state->syncing = false;
       state->ran_once = true;
       state->last_run = Clock::now();
-      if (result) {
+      if (!result && result.error().code == sync::failure_codes::kStopped) {
+        // Halted on purpose (the Vault closes, sync stops): nothing went wrong.
+      } else if (result) {
         state->failure.reset();
         state->failures_in_row = 0;
         state->retry_at_ms.reset();

@@ -45,7 +45,8 @@ class SyncService {
   // Wakes the Vault's scheduler for a sync now (starting it when sync is on).
   void sync_now(const vault::VaultLocation& vault,
                 std::optional<sync::DeletionChoice> choice = std::nullopt);
-  // Stops the scheduler (after a running sync finishes its current request batch).
+  // Stops the scheduler; a running sync ends after its current batch of requests, so this
+  // waits at most for that batch.
   void halt(const std::string& vault_id);
 
  private:

@@ -56,8 +56,10 @@ void Machine::use_address(const std::string& server_url) {
 }
 
 SyncOutcome<SyncReport> Machine::sync(std::optional<DeletionChoice> choice,
-                                      std::function<void(std::string_view)> on_step) {
-  SyncContext context{location_, settings_, password_, choice, {}, std::move(on_step)};
+                                      std::function<void(std::string_view)> on_step,
+                                      std::function<bool()> stop_requested) {
+  SyncContext context{
+      location_, settings_, password_, choice, {}, std::move(on_step), std::move(stop_requested)};
   return run_sync(context);
 }
 

@@ -22,7 +22,8 @@ class Machine {
           const WebDavServer& server);
 
   SyncOutcome<SyncReport> sync(std::optional<DeletionChoice> choice = std::nullopt,
-                               std::function<void(std::string_view)> on_step = {});
+                               std::function<void(std::string_view)> on_step = {},
+                               std::function<bool()> stop_requested = {});
   // Points this machine at another address (a fault proxy, say).
   void use_address(const std::string& server_url);
 

@@ -277,6 +277,20 @@ TEST_P(EngineTest, AFirstSyncAndANewAddressMergeAndNeverDelete) {
   EXPECT_EQ(moved.read("a.md"), "from the desk\n");
 }
 
+TEST_P(EngineTest, AStoppedSyncEndsBetweenBatchesAndTheNextFinishes) {
+  for (int i = 0; i < 150; ++i) a_->write("many/" + std::to_string(i) + ".md", "note\n");
+  int batches = 0;
+  auto stopped = a_->sync(
+      std::nullopt, [&](std::string_view step) { batches += step == "uploaded"; },
+      [&] { return batches >= 1; });
+  ASSERT_FALSE(stopped);
+  EXPECT_EQ(stopped.error().code, failure_codes::kStopped);
+  // One batch went up before the stop; the rest follow with the next sync.
+  EXPECT_EQ(server_files(server(GetParam()), folder_).size(), 64u);
+  sync_ok(*a_);
+  EXPECT_EQ(server_files(server(GetParam()), folder_).size(), 150u);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, EngineTest,
                          ::testing::Values(ServerKind::Apache, ServerKind::Rclone),
                          [](const auto& info) { return std::string(server_name(info.param)); });

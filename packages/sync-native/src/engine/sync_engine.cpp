@@ -91,10 +91,15 @@ SyncOutcome<SyncReport> run_sync(const SyncContext& context) {
   }
   SyncContext pass_context = context;
   for (int pass = 0; pass < kMaxPasses; ++pass) {
+    if (context.stop_requested && context.stop_requested()) {
+      finish(std::nullopt);
+      return std::unexpected(failures::stopped());
+    }
     SyncPass sync_pass(pass_context, client, report, attention, *honours);
     auto again = sync_pass.run(first);
     if (!again) {
-      finish(again.error());
+      bool stopped = again.error().code == failure_codes::kStopped;
+      finish(stopped ? std::nullopt : std::optional(again.error()));
       return std::unexpected(again.error());
     }
     if (report.guarded > 0) break;

@@ -33,6 +33,9 @@ struct SyncContext {
   std::function<void(const SyncProgress&)> on_progress;
   // Called with the name of each step just before it happens ("queued", "uploading", …).
   std::function<void(std::string_view step)> on_step;
+  // Asked between batches of requests: a sync told to stop ends there (failure "stopped"),
+  // with everything done so far recorded.
+  std::function<bool()> stop_requested;
 };
 
 struct SyncReport {

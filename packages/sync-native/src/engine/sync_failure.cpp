@@ -52,6 +52,9 @@ SyncFailure gone(std::string_view name) {
   return make(failure_codes::kGone,
               std::string(name) + " is no longer on the server. TAVO will look again.", true);
 }
+SyncFailure stopped() {
+  return make(failure_codes::kStopped, "Sync was stopped; what it had done is kept.", true);
+}
 SyncFailure listing_incomplete(std::string_view why) {
   return make(failure_codes::kListingIncomplete,
               "The server's list of files arrived incomplete (" + std::string(why) +

@@ -1,6 +1,7 @@
 // One pass of the engine: what both sides and the recorded state hold, the deletion
 // guard, the plan entry by entry, and the moves, deletions and folders that follow it.
 #include <filesystem>
+#include <functional>
 
 #include "content_hash.h"
 #include "frontmatter.h"
@@ -377,16 +378,19 @@ SyncOutcome<bool> SyncPass::run(bool first) {
   total_ = plan.uploads.size() + plan.downloads.size() + plan.trash.size() +
            plan.remote_deletes.size() + plan.moves.size();
   progress();
-  for (auto* phase :
-       {+[](SyncPass&pass, Plan&) { return pass.sync_folders(); },
-        +[](SyncPass&pass, Plan&p) { return pass.settle({}, std::move(p.dropped)); },
-        +[](SyncPass&pass, Plan&p) { return pass.run_moves(p.moves); },
-        +[](SyncPass&pass, Plan&p) { return pass.run_downloads(std::move(p.downloads)); },
-        +[](SyncPass&pass, Plan&p) { return pass.run_uploads(std::move(p.uploads)); },
-        +[](SyncPass&pass, Plan&p) { return pass.run_remote_deletes(p.remote_deletes); },
-        +[](SyncPass&pass, Plan&p) { return pass.run_trash(p.trash); },
-        +[](SyncPass&pass, Plan&) { return pass.remove_emptied_folders(); }}) {
-    if (auto done = phase(*this, plan); !done) return std::unexpected(done.error());
+  const std::function<SyncOutcome<void>()> phases[] = {
+      [&] { return sync_folders(); },
+      [&] { return settle({}, std::move(plan.dropped)); },
+      [&] { return run_moves(plan.moves); },
+      [&] { return run_downloads(std::move(plan.downloads)); },
+      [&] { return run_uploads(std::move(plan.uploads)); },
+      [&] { return run_remote_deletes(plan.remote_deletes); },
+      [&] { return run_trash(plan.trash); },
+      [&] { return remove_emptied_folders(); },
+  };
+  for (const auto& phase : phases) {
+    if (stopping()) return std::unexpected(failures::stopped());
+    if (auto done = phase(); !done) return std::unexpected(done.error());
   }
   if (!journalled_.empty()) {
     if (auto settled = settle({}, {}); !settled) return std::unexpected(settled.error());

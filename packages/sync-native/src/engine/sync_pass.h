@@ -103,6 +103,7 @@ class SyncPass {
 
   const std::string& app() const { return context_.vault.app_data_dir; }
   const std::string& vault_id() const { return context_.vault.vault_id; }
+  bool stopping() const { return context_.stop_requested && context_.stop_requested(); }
   void step(std::string_view name) const {
     if (context_.on_step) context_.on_step(name);
   }

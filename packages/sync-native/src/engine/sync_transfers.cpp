@@ -253,6 +253,7 @@ SyncOutcome<void> SyncPass::run_downloads(std::vector<DownloadJob> jobs) {
     sizes.push_back(found != remote_.end() ? found->second.size : 0);
   }
   for (auto [begin, end] : batches(sizes)) {
+    if (stopping()) return std::unexpected(failures::stopped());
     std::vector<DownloadJob> batch(jobs.begin() + static_cast<std::ptrdiff_t>(begin),
                                    jobs.begin() + static_cast<std::ptrdiff_t>(end));
     std::vector<std::string> paths;
@@ -344,6 +345,7 @@ SyncOutcome<void> SyncPass::run_uploads(std::vector<UploadJob> jobs) {
                         : found->second.size);
   }
   for (auto [begin, end] : batches(sizes)) {
+    if (stopping()) return std::unexpected(failures::stopped());
     std::vector<UploadJob> batch;
     for (std::size_t i = begin; i < end; ++i) {
       UploadJob& job = jobs[i];
