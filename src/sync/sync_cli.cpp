@@ -1,5 +1,6 @@
 #include "sync_cli.h"
 
+#include <csignal>
 #include <optional>
 #include <string>
 
@@ -13,6 +14,9 @@
 
 namespace tavo::desktop {
 namespace {
+
+volatile std::sig_atomic_t stop_signalled = 0;
+void note_stop(int) { stop_signalled = 1; }
 
 struct SyncOptions {
   bool setup = false;
@@ -205,7 +209,11 @@ int run_sync_command_line(std::span<const std::string_view> arguments, std::FILE
     say(err, "tavo sync: " + sync::failures::no_password().message);
     return 1;
   }
-  sync::SyncContext context{*location, *settings, *password, options.choice, {}, {}};
+  // Ctrl-C or a service manager's stop ends the sync between two batches, recorded.
+  std::signal(SIGINT, note_stop);
+  std::signal(SIGTERM, note_stop);
+  sync::SyncContext context{
+      *location, *settings, *password, options.choice, {}, {}, [] { return stop_signalled != 0; }};
   auto report = sync::run_sync(context);
   if (!report) {
     say(err, "tavo sync: " + report.error().message);
