@@ -20,6 +20,7 @@ import { VaultAdapter } from "./vault/adapter";
 import { desktopTransport, desktopWindowControls } from "./vault/bridge";
 import { VaultChangeEvents } from "./vault/change-events";
 import { VaultStore } from "./vault/vault-store";
+import { clearHandoverOnVaultChange } from "./wisp/sources/handover-reset";
 import { DeferredSources } from "./wisp/surfaces/deferred-sources";
 import "./shell/styles/themes.css";
 import "./shell/styles/studio.css";
@@ -113,6 +114,15 @@ function start(container: HTMLElement): void {
     trash: (path) => vault.trash(path),
   });
   const handover = new WispHandover();
+  // A selection waiting for Wisp belongs to the Vault it was made in.
+  const openVault = () => {
+    const snapshot = vault.getSnapshot().vault;
+    return snapshot.phase === "open" ? snapshot.descriptor.vaultId : null;
+  };
+  clearHandoverOnVaultChange(
+    { getSnapshot: openVault, subscribe: (listener) => vault.subscribe(listener) },
+    handover,
+  );
   const fold = new StudioFold({
     controls,
     setStudioOpen: (open) => shell.setStudioOpen(open),

@@ -22,3 +22,20 @@ export function clearHandoverOnRegistryChange(
     handover.take();
   });
 }
+
+/**
+ * Drops the pending hand-over whenever the open Vault changes or closes, from start-up on: a
+ * selection can wait before any Wisp surface has loaded the source registry.
+ */
+export function clearHandoverOnVaultChange(
+  vaultId: ReadableStore<string | null>,
+  handover: PendingHandover,
+): () => void {
+  let current = vaultId.getSnapshot();
+  return vaultId.subscribe(() => {
+    const now = vaultId.getSnapshot();
+    if (now === current) return;
+    current = now;
+    handover.take();
+  });
+}
