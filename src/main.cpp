@@ -1,5 +1,6 @@
-// Entry point of the desktop program. Everything is compiled in; the command line only
-// answers --help and --version (without opening a window) before `run` starts the program.
+// Entry point of the desktop program. Everything is compiled in; the command line answers
+// --help and --version, and `tavo sync` syncs a Vault, without opening a window; otherwise
+// `run` starts the program.
 #include <span>
 #include <string_view>
 #include <vector>

@@ -67,7 +67,7 @@ void register_vault_lifecycle_commands(Dispatcher& dispatcher) {
                    TAVO_READ_ARGUMENT(vault_id, args.text("vaultId"));
                    auto& watchers = context.state.get<VaultWatchers>();
                    if (auto* search = context.state.find<SearchIndexes>()) search->stop(*vault_id);
-                   if (auto* sync = context.state.find<SyncService>()) sync->halt(*vault_id);
+                   if (auto* sync = context.state.find<SyncService>()) sync->halt_soon(*vault_id);
                    answer(responder, vault::vault_close(registry_of(context), *vault_id,
                                                         [&watchers](const std::string& id) {
                                                           watchers.stop(id);

@@ -47,15 +47,20 @@ SyncService::SyncService(std::string app_data_dir, Emitter emit)
 
 SyncService::~SyncService() {
   std::map<std::string, std::shared_ptr<VaultSync>> vaults;
+  std::vector<std::shared_ptr<VaultSync>> stopping;
   {
     std::lock_guard lock(mutex_);
     vaults.swap(vaults_);
+    stopping.swap(stopping_);
   }
-  for (auto& [id, state] : vaults) {
+  for (auto& [id, state] : vaults) stopping.push_back(state);
+  for (auto& state : stopping) {
     state->thread.request_stop();
     state->wake.notify_all();
   }
-  // jthreads join as the states go.
+  for (auto& state : stopping) {
+    if (state->thread.joinable()) state->thread.join();
+  }
 }
 
 std::shared_ptr<SyncService::VaultSync> SyncService::ensure(const vault::VaultLocation& vault) {
@@ -76,6 +81,16 @@ void SyncService::vault_opened(const vault::VaultLocation& vault) {
 }
 
 void SyncService::vault_closed(const std::string& vault_id) { halt(vault_id); }
+
+void SyncService::halt_soon(const std::string& vault_id) {
+  std::lock_guard lock(mutex_);
+  auto found = vaults_.find(vault_id);
+  if (found == vaults_.end()) return;
+  found->second->thread.request_stop();
+  found->second->wake.notify_all();
+  stopping_.push_back(found->second);
+  vaults_.erase(found);
+}
 
 void SyncService::halt(const std::string& vault_id) {
   std::shared_ptr<VaultSync> state;

@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -48,6 +49,9 @@ class SyncService {
   // Stops the scheduler; a running sync ends after its current batch of requests, so this
   // waits at most for that batch.
   void halt(const std::string& vault_id);
+  // The same without waiting, for the window's own thread: the scheduler is told to stop
+  // and is joined later (by the next halt or when the service goes).
+  void halt_soon(const std::string& vault_id);
 
  private:
   struct VaultSync;
@@ -59,6 +63,7 @@ class SyncService {
   Emitter emit_;
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<VaultSync>> vaults_;
+  std::vector<std::shared_ptr<VaultSync>> stopping_;
 };
 
 }  // namespace tavo::desktop
