@@ -13,6 +13,7 @@ import { pageStorage, Preferences } from "./shell/preferences";
 import { followActiveLocator, ShellStore } from "./shell/shell-store";
 import { StudioFold } from "./shell/studio-fold";
 import { createSyncServices } from "./sync/sync-services";
+import { openVaultId } from "./sync/sync-store";
 import { WispHandover, type StudioServices } from "./shell/studio-services";
 import { safeWindow } from "./shell/window-controls";
 import { listenForExitRequests } from "./shell/window-exit";
@@ -115,12 +116,11 @@ function start(container: HTMLElement): void {
   });
   const handover = new WispHandover();
   // A selection waiting for Wisp belongs to the Vault it was made in.
-  const openVault = () => {
-    const snapshot = vault.getSnapshot().vault;
-    return snapshot.phase === "open" ? snapshot.descriptor.vaultId : null;
-  };
   clearHandoverOnVaultChange(
-    { getSnapshot: openVault, subscribe: (listener) => vault.subscribe(listener) },
+    {
+      getSnapshot: () => openVaultId(vault.getSnapshot()),
+      subscribe: (listener) => vault.subscribe(listener),
+    },
     handover,
   );
   const fold = new StudioFold({
