@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <utility>
 
 #include "sync_pass.h"
@@ -76,6 +77,11 @@ SyncOutcome<SyncReport> run_sync(const SyncContext& context) {
 
   auto finish = [&](std::optional<SyncFailure> failure) {
     attention.failure = failure;
+    // A conflict the writer has settled (its copy moved away) needs no more attention.
+    std::erase_if(attention.conflicts, [&](const ConflictCopy& conflict) {
+      std::error_code ignored;
+      return !std::filesystem::exists(context.vault.root + "/" + conflict.copy_path, ignored);
+    });
     write_attention(context.vault.app_data_dir, context.vault.vault_id, attention);
     append_history(context.vault.app_data_dir, context.vault.vault_id, report.history);
   };
