@@ -70,58 +70,45 @@ function FooterMenu({ store, onClose }: { store: SyncStore; onClose: (refocus: b
       aria-label={syncStatusTexts.menu}
       onKeyDown={onKey}
     >
-      <button
-        type="button"
-        role="menuitem"
-        className="menu-button"
-        data-sync-action="now"
-        disabled={!running || busy}
-        onClick={() => run(store.syncNow)}
-      >
+      <MenuItem action="now" disabled={!running || busy} onClick={() => run(store.syncNow)}>
         {syncCommandTexts.syncNow}
-      </button>
+      </MenuItem>
       {state === "paused" ? (
-        <button
-          type="button"
-          role="menuitem"
-          className="menu-button"
-          data-sync-action="resume"
-          disabled={busy}
-          onClick={() => run(store.resume)}
-        >
+        <MenuItem action="resume" disabled={busy} onClick={() => run(store.resume)}>
           {syncCommandTexts.resume}
-        </button>
+        </MenuItem>
       ) : (
-        <button
-          type="button"
-          role="menuitem"
-          className="menu-button"
-          data-sync-action="pause"
-          disabled={!running || busy}
-          onClick={() => run(store.pause)}
-        >
+        <MenuItem action="pause" disabled={!running || busy} onClick={() => run(store.pause)}>
           {syncCommandTexts.pause}
-        </button>
+        </MenuItem>
       )}
-      <button
-        type="button"
-        role="menuitem"
-        className="menu-button"
-        data-sync-action="list"
-        onClick={() => run(() => openSyncPanel(shell))}
-      >
+      <MenuItem action="list" onClick={() => run(() => openSyncPanel(shell))}>
         {syncCommandTexts.showList}
-      </button>
-      <button
-        type="button"
-        role="menuitem"
-        className="menu-button"
-        data-sync-action="settings"
-        onClick={() => run(() => shell.openSettings("Sync"))}
-      >
+      </MenuItem>
+      <MenuItem action="settings" onClick={() => run(() => shell.openSettings("Sync"))}>
         {syncCommandTexts.settings}
-      </button>
+      </MenuItem>
     </div>
+  );
+}
+
+function MenuItem(props: {
+  action: string;
+  disabled?: boolean;
+  onClick: () => void;
+  children: React.ReactNode;
+}) {
+  return (
+    <button
+      type="button"
+      role="menuitem"
+      className="menu-button"
+      data-sync-action={props.action}
+      disabled={props.disabled ?? false}
+      onClick={props.onClick}
+    >
+      {props.children}
+    </button>
   );
 }
 
