@@ -2,59 +2,21 @@
 // and the widget frame (header, collapse, options, fallback); each kind registers a renderer
 // here from its own folder under src/blocks/, so the surface never imports a block kind.
 
-import type { HostCapability, SurfaceHost } from "./surface-host";
+import type {
+  BlockKind,
+  BlockRenderContext,
+  HostCapability,
+  RecognisedBlock,
+  RenderedBlock,
+} from "./block-contracts";
 
-export const blockKinds = [
-  "math",
-  "chart",
-  "toc",
-  "wisp",
-  "quarry",
-  "canvas",
-  "code",
-  "table",
-  "callout",
-  "media",
-] as const;
-export type BlockKind = (typeof blockKinds)[number];
-
-/** One recognised block: its kind and exact source range in the document. */
-export interface RecognisedBlock {
-  readonly kind: BlockKind;
-  readonly from: number;
-  readonly to: number;
-  /** The exact source text of [from, to). */
-  readonly source: string;
-  /** The fence's info string for fenced blocks (e.g. "tavo-chart", "js"), else "". */
-  readonly info: string;
-}
-
-/** What a renderer is handed when it draws one block. */
-export interface BlockRenderContext {
-  readonly block: RecognisedBlock;
-  /** True in reading view and while edits are suspended. */
-  readonly readOnly: boolean;
-  /** The whole document text (read lazily; the toc block lists its headings). */
-  readonly documentText: () => string;
-  /** Replaces exactly this block's source range, as one transaction (one undo step). */
-  readonly replaceSource: (text: string) => void;
-  /** Moves the caret to a document offset and scrolls it to the centre. */
-  readonly revealOffset: (offset: number) => void;
-  /** What the program around the surface offers (media, boards, assistants); absent in previews. */
-  readonly host?: SurfaceHost;
-}
-
-/** A drawn block. `destroy` is called when the widget leaves the document. */
-export interface RenderedBlock {
-  readonly dom: HTMLElement;
-  readonly destroy?: () => void;
-  /**
-   * Offered the block's new source after the document changed it. Returning true keeps this DOM
-   * (the renderer has shown the new source itself), so an edit made inside the widget does not
-   * draw it anew and take the writer's focus and caret away; false draws the block again.
-   */
-  readonly update?: (context: BlockRenderContext) => boolean;
-}
+export { blockKinds } from "./block-contracts";
+export type {
+  BlockKind,
+  BlockRenderContext,
+  RecognisedBlock,
+  RenderedBlock,
+} from "./block-contracts";
 
 export interface BlockRenderer {
   readonly kind: BlockKind;

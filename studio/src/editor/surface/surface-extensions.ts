@@ -2,6 +2,7 @@
 // surface lives in its own module and contributes one entry here; the buffer installs them all.
 
 import type { Extension } from "@codemirror/state";
+import type { SurfaceContext } from "./surface-context";
 import { viewModeField } from "./view-mode";
 import { editLockExtensions } from "./edit-lock";
 import { surfaceHostField } from "./surface-host";
@@ -20,10 +21,7 @@ import { selectionToolbarFeature } from "../selection-toolbar/selection-toolbar-
 import { surfaceViewsFeature } from "../toolbar/surface-views";
 import { editorCommandsExtension } from "../../commands/commands-extension";
 
-export interface SurfaceContext {
-  /** The buffer's own id (not the file's `tavo_id`). */
-  readonly documentId: string;
-}
+export type { SurfaceContext } from "./surface-context";
 
 type SurfaceFeature = (context: SurfaceContext) => Extension;
 

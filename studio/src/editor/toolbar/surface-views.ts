@@ -5,7 +5,7 @@
 
 import type { Extension } from "@codemirror/state";
 import { ViewPlugin, type EditorView, type ViewUpdate } from "@codemirror/view";
-import type { SurfaceContext } from "../surface/surface-extensions";
+import type { SurfaceContext } from "../surface/surface-context";
 
 export type SurfaceListener = (view: EditorView | undefined, update: ViewUpdate | null) => void;
 
