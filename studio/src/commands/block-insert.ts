@@ -3,15 +3,9 @@
 // at the very start of the document) and after it, so it never runs into the writing around it.
 
 import { EditorSelection, type EditorState, type TransactionSpec } from "@codemirror/state";
+import { backtickFenceFor } from "../editor/scan/fence-length";
 import { caretLine, selectedLines } from "./line-edits";
 import { isBlank } from "./markdown-lines";
-
-/** Three backticks, or one more than the longest run of three or more inside the content. */
-export function fenceFor(content: string): string {
-  let longest = 0;
-  for (const run of content.match(/`+/g) ?? []) longest = Math.max(longest, run.length);
-  return "`".repeat(longest >= 3 ? longest + 1 : 3);
-}
 
 const sampleChart = {
   type: "line",
@@ -22,7 +16,7 @@ const sampleChart = {
 };
 
 function fencedBlock(info: string, body: string): string {
-  const fence = fenceFor(body);
+  const fence = backtickFenceFor(body);
   return `${fence}${info}\n${body}\n${fence}`;
 }
 
@@ -103,7 +97,7 @@ export function insertTemplate(state: EditorState, name: BlockTemplate): Transac
 export function insertCodeBlock(state: EditorState): TransactionSpec {
   const main = state.selection.main;
   if (main.empty) {
-    const fence = fenceFor("");
+    const fence = backtickFenceFor("");
     return insertBlock(state, `${fence}\n\n${fence}`, {
       anchor: fence.length,
       head: fence.length,
@@ -114,7 +108,7 @@ export function insertCodeBlock(state: EditorState): TransactionSpec {
   let last = doc.lineAt(main.to);
   if (main.to === last.from && last.number > first.number) last = doc.line(last.number - 1);
   const content = doc.sliceString(first.from, last.to);
-  const fence = fenceFor(content);
+  const fence = backtickFenceFor(content);
   const previous = first.number > 1 ? doc.line(first.number - 1) : null;
   const next = last.number < doc.lines ? doc.line(last.number + 1) : null;
   const before = previous !== null && !isBlank(previous.text) ? "\n" : "";

@@ -1,12 +1,6 @@
 import type { EditorState, TransactionSpec } from "@codemirror/state";
 import { describe, expect, it } from "vitest";
-import {
-  blockTemplates,
-  fenceFor,
-  insertCallout,
-  insertCodeBlock,
-  insertTemplate,
-} from "./block-insert";
+import { blockTemplates, insertCallout, insertCodeBlock, insertTemplate } from "./block-insert";
 import { setBlockStyle } from "./block-style";
 import { linkSelection, toggleEmphasis, type EmphasisMarker } from "./inline-marks";
 import { indentItems, indentRefusal, outdentItems, outdentRefusal, toggleList } from "./lists";
@@ -22,16 +16,7 @@ function run(text: string, edit: Edit): string {
   return marked(applied(state, edit(state)));
 }
 
-describe("fence length", () => {
-  it.each([
-    ["plain text", "```"],
-    ["one `tick` and ``two``", "```"],
-    ["```js\ninside\n```", "````"],
-    ["`````five", "``````"],
-  ])("content %j takes the fence %j", (content, fence) => {
-    expect(fenceFor(content)).toBe(fence);
-  });
-
+describe("code block insertion", () => {
   it("wraps the selected lines in a fence longer than any run inside, caret on the info string", () => {
     expect(run("Intro\n⟨say ```hi```⟩\nOutro", insertCodeBlock)).toBe(
       "Intro\n\n````‸\nsay ```hi```\n````\n\nOutro",

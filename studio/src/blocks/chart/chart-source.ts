@@ -2,6 +2,8 @@
 // the block into its fence lines and body; writing keeps the writer's fence lines and puts the
 // JSON in between, so nothing outside the body ever changes.
 
+import { backtickFenceFor } from "../../editor/scan/fence-length";
+
 export const chartInfo = "tavo-chart";
 
 export interface ChartFence {
@@ -40,8 +42,6 @@ export function chartJson(value: unknown): string {
  */
 export function newChartBlock(value: unknown): string {
   const body = chartJson(value);
-  let longest = 0;
-  for (const run of body.match(/`+/g) ?? []) longest = Math.max(longest, run.length);
-  const fence = "`".repeat(longest >= 3 ? longest + 1 : 3);
+  const fence = backtickFenceFor(body);
   return `${fence}${chartInfo}\n${body}\n${fence}`;
 }

@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import {
   codeFenceTexts,
-  fenceLengthFor,
   languageWarning,
   parseCodeFence,
   serialiseCodeFence,
@@ -51,15 +50,6 @@ describe("writing a fenced code block back", () => {
     "```\n\n```",
   ])("keeps %j byte for byte", (source) => {
     expect(serialiseCodeFence(parsed(source))).toBe(source);
-  });
-
-  it.each([
-    ["no run", "plain", 3],
-    ["a run of two", "``", 3],
-    ["a run of three", "```", 4],
-    ["a run of five", "a `````b", 6],
-  ])("sizes the fence for %s", (_name, body, length) => {
-    expect(fenceLengthFor(body, "`")).toBe(length);
   });
 
   it("lengthens the fence to one more than the longest run inside the body", () => {

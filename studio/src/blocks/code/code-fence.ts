@@ -4,6 +4,8 @@
 // unless the body holds a run of that character long enough to close it early; then the fence
 // grows to one more than the longest such run.
 
+import { fenceLengthFor, type FenceCharacter } from "../../editor/scan/fence-length";
+
 export const codeFenceTexts = {
   emptyBlock: "An empty block is not a code fence",
   notFenced: "This block is not a fenced code block",
@@ -13,8 +15,6 @@ export const codeFenceTexts = {
 export function unknownLanguageWarning(token: string): string {
   return `TAVO has no highlighting for "${token}". The code is kept exactly as written and stays editable.`;
 }
-
-export type FenceCharacter = "`" | "~";
 
 export interface CodeFence {
   /** The blanks before the opening fence (at most three), kept on both fences. */
@@ -77,18 +77,6 @@ export function parseCodeFence(source: string): CodeFenceParse {
       closed: end < lines.length,
     },
   };
-}
-
-/** The longest run of `character` of three or more in `text`, or 0 when there is none. */
-export function longestFenceRun(text: string, character: FenceCharacter): number {
-  const runs = text.match(character === "`" ? /`{3,}/g : /~{3,}/g) ?? [];
-  return runs.reduce((longest, run) => Math.max(longest, run.length), 0);
-}
-
-/** How long a fence around `body` must be: kept, or one more than its longest run, at least 3. */
-export function fenceLengthFor(body: string, character: FenceCharacter, kept = 3): number {
-  const run = longestFenceRun(body, character);
-  return Math.max(3, kept, run === 0 ? 0 : run + 1);
 }
 
 /** The block written back: the fence, the info string, the body and the fence again. */

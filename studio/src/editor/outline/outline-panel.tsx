@@ -10,7 +10,7 @@ import { useStore } from "../../shell/use-store";
 import { documentHeadings, type DocumentHeading } from "./headings";
 import { outlineTexts } from "./messages";
 import { OutlineTracker } from "./outline-tracker";
-import { revealOffset } from "./reveal";
+import { revealOffset } from "../surface/reveal";
 import "./outline.css";
 
 function Placeholder({ text }: { text: string }) {

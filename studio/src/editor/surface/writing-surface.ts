@@ -2,13 +2,9 @@
 // and to the selection as they happen, the selection as a snapshot, edits suspended while a
 // host works with the text, and revealing a place in the text.
 
-import {
-  EditorSelection,
-  type EditorState,
-  type Transaction,
-  type TransactionSpec,
-} from "@codemirror/state";
-import { EditorView } from "@codemirror/view";
+import { type EditorState, type Transaction, type TransactionSpec } from "@codemirror/state";
+import type { EditorView } from "@codemirror/view";
+import { revealOffset } from "./reveal";
 import { rangeTouchesPrivate } from "../private/private-ranges";
 import { adjustSuspensions } from "./edit-lock";
 import { setSurfaceHost, type SurfaceHost } from "./surface-host";
@@ -128,11 +124,7 @@ export class WritingSurface {
 
   /** Puts the caret at `offset` and scrolls it to the centre of the view. */
   revealOffset(offset: number): void {
-    const at = Math.max(0, Math.min(offset, this.buffer.state.doc.length));
-    this.buffer.dispatch({
-      selection: EditorSelection.cursor(at),
-      effects: EditorView.scrollIntoView(at, { y: "center" }),
-    });
+    this.buffer.dispatch(revealOffset(offset, this.buffer.state.doc.length));
     this.buffer.view?.focus();
   }
 

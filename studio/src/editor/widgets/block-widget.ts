@@ -4,7 +4,7 @@
 // range is looked up when the writer acts, and an action on a block whose source changed
 // meanwhile does nothing.
 
-import { EditorSelection } from "@codemirror/state";
+import { revealOffset } from "../surface/reveal";
 import { EditorView, WidgetType } from "@codemirror/view";
 import { blockAt } from "../scan/block-field";
 import {
@@ -49,12 +49,8 @@ function titleOf(block: RecognisedBlock): string {
 }
 
 /** Centres `offset` in the view with the caret there. */
-export function revealOffset(view: EditorView, offset: number): void {
-  const at = Math.max(0, Math.min(offset, view.state.doc.length));
-  view.dispatch({
-    selection: EditorSelection.cursor(at),
-    effects: EditorView.scrollIntoView(at, { y: "center" }),
-  });
+function revealInView(view: EditorView, offset: number): void {
+  view.dispatch(revealOffset(offset, view.state.doc.length));
   view.focus();
 }
 
@@ -119,7 +115,7 @@ export class BlockWidget extends WidgetType {
       view.dispatch({ effects: toggleCollapsed.of(block.from) });
     } else if (action === "edit-source") {
       view.dispatch({ effects: setViewMode.of("source") });
-      revealOffset(view, block.from);
+      revealInView(view, block.from);
     } else if (!this.settings.readOnly) {
       view.dispatch({
         changes: { from: block.from, to: block.to, insert: "" },
@@ -146,7 +142,7 @@ export class BlockWidget extends WidgetType {
       host: this.settings.host,
       documentText: () => view.state.doc.toString(),
       replaceSource: (text) => current().replace(view, dom, text),
-      revealOffset: (offset) => revealOffset(view, offset),
+      revealOffset: (offset) => revealInView(view, offset),
     };
   }
 
