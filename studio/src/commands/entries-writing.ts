@@ -1,6 +1,7 @@
 // The entries that shape the writing itself: block style, emphasis, links, lists, callouts, code,
 // tables and media.
 
+import { coreCalloutTypes } from "../editor/scan/callout-types";
 import { caretBlockLevel, setBlockStyle } from "./block-style";
 import { insertCallout, insertCodeBlock, insertTemplate } from "./block-insert";
 import { available, availableIf, caretInFencedCode, defineCommand, disabled } from "./define";
@@ -204,30 +205,7 @@ const outdent = defineCommand({
   edit: outdentItems,
 });
 
-const calloutKinds = [
-  { token: "note", label: "Note", description: "A neutral contextual note", aliases: [] },
-  { token: "tip", label: "Tip", description: "A practical recommendation", aliases: ["hint"] },
-  {
-    token: "important",
-    label: "Important",
-    description: "Information requiring attention",
-    aliases: [],
-  },
-  {
-    token: "warning",
-    label: "Warning",
-    description: "A risk or a caution",
-    aliases: ["caution", "attention"],
-  },
-  {
-    token: "quote",
-    label: "Quote",
-    description: "An attributed quotation or excerpt",
-    aliases: ["cite"],
-  },
-];
-
-const callouts = calloutKinds.map(({ token, label, description, aliases }, index) =>
+const callouts = coreCalloutTypes.map(({ token, label, description, aliases }, index) =>
   defineCommand({
     id: `structure.callout.${token}`,
     label,

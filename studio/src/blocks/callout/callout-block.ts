@@ -13,14 +13,14 @@ import { widgetIcon, type WidgetIconName } from "../../editor/widgets/icons";
 import { calloutHeading, parseCallout, type Callout } from "./callout-parse";
 import { calloutWarnings, serialiseCallout, withCalloutBody } from "./callout-write";
 import { calloutDefinition } from "../definitions/callout-definition";
+import { coreCalloutTypes } from "../../editor/scan/callout-types";
 import { calloutTexts } from "./messages";
 import "./callout.css";
 
-const iconTypes: readonly WidgetIconName[] = ["note", "tip", "important", "warning", "quote"];
-
+/** The core types have icons of their own; every other type is drawn with the note's. */
 function iconFor(callout: Callout): WidgetIconName {
-  const type = callout.type as WidgetIconName | null;
-  return type !== null && iconTypes.includes(type) ? type : "note";
+  const core = coreCalloutTypes.find((type) => type.token === callout.type);
+  return core === undefined ? "note" : (core.token as WidgetIconName);
 }
 
 const attribution = /^[\u2014\u2013] /;
