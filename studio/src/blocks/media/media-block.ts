@@ -13,15 +13,10 @@ import { resolvedMediaBlob } from "../../editor/surface/media-host";
 import type { MediaResolution } from "../../editor/surface/surface-host";
 import { widgetIcon } from "../../editor/widgets/icons";
 import { mediaIcon, type MediaIconName } from "./media-icons";
-import {
-  extensionOf,
-  isWebTarget,
-  mediaTarget,
-  withAltText,
-  type MediaTarget,
-} from "./media-target";
+import { isWebTarget, mediaTarget, withAltText, type MediaTarget } from "./media-target";
 import { mediaTexts } from "./messages";
 import "./media.css";
+import { linkTargetExtension } from "../../vault/file-extension";
 
 function note(text: string): HTMLElement {
   const p = document.createElement("p");
@@ -238,7 +233,7 @@ export function renderMedia(context: BlockRenderContext): RenderedBlock {
   if (media === null) throw new Error("This block is not a single image or media link");
   const parts = card(media);
   const { dom, preview } = parts;
-  const isPdf = extensionOf(media.target) === "pdf";
+  const isPdf = linkTargetExtension(media.target) === "pdf";
   if (media.isImage) addDetails(parts, context, media);
   if (isWebTarget(media.target)) {
     if (media.form === "image" && !isPdf) webImage(parts, media);

@@ -1,6 +1,8 @@
 // What a media paragraph points at: a single image "![alt](target "title")" or a single link
 // "[label](target)". Only the paragraph's own text is read.
 
+import { linkTargetExtension } from "../../vault/file-extension";
+
 export type MediaForm = "image" | "video" | "audio" | "document";
 
 export interface MediaTarget {
@@ -23,12 +25,6 @@ function unescape(text: string): string {
   return text.replace(/\\([\\`*_{}[\]()#+\-.!<>|"'])/g, "$1");
 }
 
-export function extensionOf(target: string): string {
-  const path = target.replace(/[?#].*$/, "");
-  const dot = path.lastIndexOf(".");
-  return dot < 0 || path.lastIndexOf("/") > dot ? "" : path.slice(dot + 1).toLowerCase();
-}
-
 function fileName(target: string): string {
   const path = target.replace(/[?#].*$/, "");
   const name = path.slice(path.lastIndexOf("/") + 1) || path;
@@ -46,7 +42,7 @@ export function mediaTarget(source: string): MediaTarget | null {
   const target = unescape(
     rawTarget.startsWith("<") && rawTarget.endsWith(">") ? rawTarget.slice(1, -1) : rawTarget,
   );
-  const extension = extensionOf(target);
+  const extension = linkTargetExtension(target);
   const form: MediaForm = videoExtensions.has(extension)
     ? "video"
     : audioExtensions.has(extension)

@@ -4,6 +4,7 @@
 import { cardTexts } from "../messages";
 import { wikipediaTitle } from "./addresses";
 import type { CanvasNode } from "./types";
+import { fileExtension, lookUpExtension } from "../../vault/file-extension";
 
 export type CardFamily = "document" | "canvas" | "pdf" | "image" | "file";
 
@@ -24,10 +25,7 @@ const families: Record<string, CardFamily> = {
 };
 
 export function cardFamily(path: string): CardFamily {
-  const name = path.slice(path.lastIndexOf("/") + 1);
-  const dot = name.lastIndexOf(".");
-  if (dot <= 0) return "file";
-  return families[name.slice(dot + 1).toLowerCase()] ?? "file";
+  return lookUpExtension(families, fileExtension(path)) ?? "file";
 }
 
 const maxTitleLength = 100;

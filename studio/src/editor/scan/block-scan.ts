@@ -5,6 +5,7 @@
 import type { Input, SyntaxNode, Tree } from "@lezer/common";
 import type { BlockKind, RecognisedBlock } from "../surface/block-kinds";
 import { writingParser } from "../surface/markdown-language";
+import { linkTargetExtension } from "../../vault/file-extension";
 
 /** Past this many characters a document is not scanned at all. */
 export const scanLengthLimit = 250000;
@@ -102,12 +103,6 @@ function linkTarget(node: SyntaxNode, reader: TextReader): string | null {
   return target;
 }
 
-function targetExtension(target: string): string {
-  const path = target.replace(/[?#].*$/, "");
-  const dot = path.lastIndexOf(".");
-  return dot < 0 || path.lastIndexOf("/") > dot ? "" : path.slice(dot + 1).toLowerCase();
-}
-
 /** The kind of a paragraph that is exactly one link or image, if it is one of ours. */
 function singleLinkKind(node: SyntaxNode, reader: TextReader, trimmed: string): BlockKind | null {
   const only = node.firstChild;
@@ -117,7 +112,7 @@ function singleLinkKind(node: SyntaxNode, reader: TextReader, trimmed: string): 
   if (target === null) return null;
   if (only.name === "Image") return "media";
   if (only.name !== "Link") return null;
-  const extension = targetExtension(target);
+  const extension = linkTargetExtension(target);
   if (extension === "canvas") return "canvas";
   return mediaLinkExtensions.includes(extension) ? "media" : null;
 }

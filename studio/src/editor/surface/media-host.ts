@@ -6,6 +6,7 @@ import { referenceRejected, resolveReference } from "../../vault/relative-path";
 import { entryTexts } from "../../vault/messages";
 import type { PreviewBytes } from "../../vault/preview-bytes";
 import type { MediaOpening, MediaResolution } from "./surface-host";
+import { fileExtension, lookUpExtension } from "../../vault/file-extension";
 
 /** The file types the surface previews, by extension. */
 export const previewMediaTypes: Readonly<Record<string, string>> = {
@@ -48,11 +49,6 @@ const pageUrls: ObjectUrls = {
   revoke: (url) => URL.revokeObjectURL(url),
 };
 
-function extensionOf(path: string): string {
-  const dot = path.lastIndexOf(".");
-  return dot < 0 || path.lastIndexOf("/") > dot ? "" : path.slice(dot + 1).toLowerCase();
-}
-
 /** The Vault path a target names from the document at `documentPath`, or null. */
 export function mediaPath(documentPath: string, target: string): string | null {
   const bare = target.replace(/[?#].*$/, "");
@@ -78,7 +74,8 @@ export function mediaResolver(
     if (!source.vaultOpen()) return { status: "no-vault" };
     const documentPath = source.documentPath();
     const path = documentPath === null ? null : mediaPath(documentPath, target);
-    const mediaType = path === null ? undefined : previewMediaTypes[extensionOf(path)];
+    const mediaType =
+      path === null ? undefined : lookUpExtension(previewMediaTypes, fileExtension(path));
     if (path === null || mediaType === undefined) return { status: "unsupported" };
     let bytes: PreviewBytes;
     try {

@@ -3,6 +3,7 @@
 
 import { maxPreviewBase64 } from "../../editor/surface/media-host";
 import type { PreviewBytes } from "../../vault/preview-bytes";
+import { fileExtension, lookUpExtension } from "../../vault/file-extension";
 
 export type PreviewKind = "pdf" | "image" | "video" | "audio" | "text" | "none";
 
@@ -44,16 +45,10 @@ const textExtensions = new Set([
 
 const notPreviewed: PreviewType = { kind: "none", mediaType: "" };
 
-function extensionOf(path: string): string {
-  const name = path.slice(path.lastIndexOf("/") + 1);
-  const dot = name.lastIndexOf(".");
-  return dot <= 0 ? "" : name.slice(dot + 1).toLowerCase();
-}
-
 export function previewTypeOf(path: string): PreviewType {
-  const extension = extensionOf(path);
+  const extension = fileExtension(path);
   if (textExtensions.has(extension)) return { kind: "text", mediaType: "" };
-  return mediaTypes[extension] ?? notPreviewed;
+  return lookUpExtension(mediaTypes, extension) ?? notPreviewed;
 }
 
 /** The length of the Base64 text of `byteCount` bytes. */
