@@ -2,6 +2,7 @@
 // tests share them exactly.
 
 import type { ErrorCode } from "./contract/errors";
+import type { ModelRoute } from "./model/model-wire";
 
 export const wispTexts = {
   untitledConversation: "Untitled conversation",
@@ -127,4 +128,54 @@ export const wispSurfaceTexts = {
   suggestions: "Suggested questions",
   blockTitle: "Wisp",
   emptyBlock: "Nothing has been asked here yet.",
+} as const;
+
+/** Where a model's answers come from, shown beside the sources that will be sent. */
+export function answersFromText(model: string, route: ModelRoute, host: string): string {
+  return route === "this_computer"
+    ? `Answers come from ${model} on this computer`
+    : `Answers come from ${model} at ${host}`;
+}
+
+/** The Wisp section of Settings. */
+export const wispSettingsTexts = {
+  intro:
+    "Choose where Wisp's answers come from. Nothing is sent anywhere until you choose a model.",
+  routeLabel: "Answers come from",
+  routes: {
+    written_in_advance: "Answers written in advance",
+    this_computer: "A model on this computer",
+    service: "A model service",
+  },
+  routeDetails: {
+    written_in_advance: "Fixed lines composed here. Nothing you write is sent anywhere.",
+    this_computer:
+      "A model server running on this computer, such as llama.cpp or Ollama. Your questions and the sources you attach go to it and nowhere else.",
+    service:
+      "A chat-completions service on the internet. Your questions and the sources you attach are sent to it.",
+  },
+  address: "Address",
+  thisComputerAddressDetail: "An address on this computer, for example http://127.0.0.1:11434",
+  serviceAddressDetail: "The service's https:// address, for example https://api.example.com",
+  model: "Model",
+  chooseModel: "Choose a model",
+  refreshModels: "Refresh the list of models",
+  listingModels: "Asking for the list of models…",
+  noModelsListed: "The server listed no models. Type the model's name instead.",
+  apiKey: "API key",
+  keyKeptKeyring:
+    "A key for this address is kept in the desktop's keyring. Type a new one to replace it.",
+  keyKeptThisRun: "A key for this address is kept for this run only. Type a new one to replace it.",
+  keyNone: "No key is kept for this address. It is kept in the desktop's keyring when you save.",
+  keyForSavedAddress: "A key belongs to the address it was entered for; save this address first.",
+  keepForThisRun: "Keep for this run only",
+  forgetKey: "Forget key",
+  test: "Test",
+  testing: "Testing…",
+  save: "Save",
+  saving: "Saving…",
+  saved: "Saved. Wisp answers from this choice now.",
+  loading: "Reading the Wisp settings…",
+  unavailable: "Wisp can use a model only inside the TAVO desktop program.",
+  commandFailed: "TAVO could not reach its Wisp settings just now. Try again.",
 } as const;

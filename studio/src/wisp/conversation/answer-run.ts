@@ -7,10 +7,11 @@ import { StreamChecker } from "../contract/events";
 import { checkRequest } from "../contract/request";
 import { utf8Length } from "../contract/values";
 import { unusableSourcesText } from "../messages";
+import type { AnsweredBy } from "../model/model-wire";
 import type { AnswerPort } from "../responder/answer-port";
 import type { Evidence, WispSource } from "../sources/source";
 import { replyLines } from "../threads/turns";
-import { buildRequest, questionByteLimit } from "./build-request";
+import { buildRequest, questionByteLimit, type EarlierTurn } from "./build-request";
 
 export type RunEnding =
   | { readonly outcome: "complete" | "cancelled" | "stale" }
@@ -27,6 +28,8 @@ export type RunEnding =
 export interface RunHooks {
   phase(phase: "waiting" | "streaming"): void;
   text(lines: readonly string[]): void;
+  /** The model that took the question, once its run is under way. */
+  answeredBy?(by: AnsweredBy): void;
 }
 
 const failed = (errorCode: ErrorCode): RunEnding => ({ outcome: "failed", errorCode });
@@ -73,6 +76,7 @@ export async function answerQuestion(
   sources: readonly WispSource[],
   signal: AbortSignal,
   hooks: RunHooks,
+  earlier: readonly EarlierTurn[] = [],
 ): Promise<RunEnding> {
   const cancelled: RunEnding = { outcome: "cancelled" };
   if (utf8Length(question) > questionByteLimit) return failed("oversize_request");
@@ -92,15 +96,24 @@ export async function answerQuestion(
   if (signal.aborted) return cancelled;
   if (excluded.length > 0) return unusable(excluded);
 
-  const checked = checkRequest(
-    buildRequest(
-      stem,
-      question,
-      evidence.map((e) => e.text),
-    ),
-  );
+  const route = answerer.route ?? null;
+  const texts = evidence.map((e) => e.text);
+  const checked = checkRequest(buildRequest(stem, question, texts, route, earlier));
   if (!checked.ok) return failed(checked.error.code);
 
+  const runId = checked.request.runId;
+  let told = false;
+  const tellAnsweredBy = () => {
+    const by = answerer.report?.(runId)?.answeredBy;
+    if (told || by === undefined) return;
+    told = true;
+    hooks.answeredBy?.(by);
+  };
+  // The answerer's own sentence replaces the code's where it explains this very run's failure.
+  const withNote = (ending: RunEnding): RunEnding => {
+    const note = answerer.report?.(runId)?.note;
+    return ending.outcome === "failed" && note !== undefined ? { ...ending, note } : ending;
+  };
   const checker = new StreamChecker(checked.request);
   let text = "";
   let arrived = false;
@@ -112,22 +125,25 @@ export async function answerQuestion(
       if (check.kind === "invalid") return failed("invalid_request");
       if (check.kind === "ignored") continue;
       const event = check.event;
-      if (event.type === "started") hooks.phase("waiting");
-      else if (event.type === "text_delta") {
+      if (event.type === "started") {
+        tellAnsweredBy();
+        hooks.phase("waiting");
+      } else if (event.type === "text_delta") {
         text += event.text;
         arrived = true;
         hooks.text(replyLines(text));
       } else if (event.type === "proposal_candidate") arrived = true;
       else if (event.type === "completed") ending = { outcome: "complete" };
       else if (event.type === "cancelled") ending = cancelled;
-      else if (event.type === "error") ending = failed(event.error.code);
+      else if (event.type === "error") ending = withNote(failed(event.error.code));
       if (ending !== null) break;
     }
   } catch {
     // An answerer that breaks off counts like a stream that ended early.
   }
+  tellAnsweredBy();
   if (signal.aborted) return cancelled;
-  if (ending === null) return failed(arrived ? "interrupted" : "internal");
+  if (ending === null) return withNote(failed(arrived ? "interrupted" : "internal"));
   if (ending.outcome !== "complete" || sources.length === 0) return ending;
   const changed = await anyChanged(sources, evidence);
   if (signal.aborted) return cancelled;

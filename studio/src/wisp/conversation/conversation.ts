@@ -3,17 +3,25 @@
 // (ask, stop, new conversation); everything about asking, streaming and keeping lives here.
 
 import type { ErrorCode } from "../contract/errors";
-import type { AnswerPort } from "../responder/answer-port";
+import type { AnsweredBy } from "../model/model-wire";
+import {
+  currentAnswerer,
+  fixedSource,
+  isAnswerPort,
+  type AnswerPort,
+  type AnswerSource,
+} from "../responder/answer-port";
 import type { WispSource } from "../sources/source";
 import { Observable } from "../../shell/observable";
 import { wispTexts } from "../messages";
-import { newestFirst, type WispThread } from "../threads/thread-format";
+import { newestFirst, type ExtraFields, type WispThread } from "../threads/thread-format";
 import { samePlace, type ThreadStore } from "../threads/thread-store";
 import { windowIds, wispTurnId, youTurnId, type WispIds } from "../threads/ids";
 import { formatUtcTime } from "../threads/time";
 import { threadTitle } from "../threads/title";
 import { fromThreadTurn, toThreadTurn, type MemoryTurn } from "../threads/turns";
 import { answerQuestion, type RunEnding, type RunHooks } from "./answer-run";
+import type { EarlierTurn } from "./build-request";
 import { turnNote } from "./turn-notes";
 
 export type WispPhase =
@@ -44,10 +52,13 @@ export interface ConversationState {
   readonly storeNotice: StoreNotice;
   /** The answerer writes its replies in advance; the surface says so while it answers. */
   readonly writtenInAdvance: boolean;
+  /** "Answers come from …" while a language model answers; null for replies written in advance. */
+  readonly answersFrom: string | null;
 }
 
 export interface ConversationOptions {
-  readonly answerer: AnswerPort;
+  /** One answerer, or the route chosen in Settings, followed as it changes. */
+  readonly answerer: AnswerPort | AnswerSource;
   readonly store?: ThreadStore | null;
   readonly ids?: WispIds;
   readonly now?: () => Date;
@@ -57,6 +68,8 @@ interface ThreadIdentity {
   readonly threadId: string;
   readonly title: string;
   readonly createdAt: string;
+  /** Fields of the stored thread this Studio does not know, written back as they were. */
+  readonly extra?: ExtraFields;
 }
 
 interface ActiveRun {
@@ -66,8 +79,20 @@ interface ActiveRun {
   finished: boolean;
 }
 
+/** The earlier questions that got an answer with text, oldest first, as a model is told them. */
+export function earlierTurns(turns: readonly MemoryTurn[]): EarlierTurn[] {
+  const earlier: EarlierTurn[] = [];
+  for (const [index, turn] of turns.entries()) {
+    const answer = turns[index + 1];
+    if (turn.role !== "you" || answer?.role !== "wisp" || answer.lines.length === 0) continue;
+    earlier.push({ you: turn.lines.join("\n\n"), wisp: answer.lines.join("\n\n") });
+  }
+  return earlier;
+}
+
 export class WispConversation extends Observable<ConversationState> {
-  private readonly answerer: AnswerPort;
+  private readonly answerers: AnswerSource;
+  private readonly stopFollowing: () => void;
   private readonly ids: WispIds;
   private readonly now: () => Date;
   private store: ThreadStore | null;
@@ -85,6 +110,10 @@ export class WispConversation extends Observable<ConversationState> {
 
   constructor(options: ConversationOptions) {
     const store = options.store ?? null;
+    const answerers = isAnswerPort(options.answerer)
+      ? fixedSource(options.answerer)
+      : options.answerer;
+    const answerer = answerers.getSnapshot();
     super({
       threadId: null,
       title: null,
@@ -93,9 +122,12 @@ export class WispConversation extends Observable<ConversationState> {
       running: false,
       storeKind: store?.kind ?? null,
       storeNotice: store === null ? "not_kept" : null,
-      writtenInAdvance: options.answerer.writtenInAdvance,
+      writtenInAdvance: answerer.writtenInAdvance,
+      answersFrom: answerer.answersFrom ?? null,
     });
-    this.answerer = options.answerer;
+    this.answerers = answerers;
+    // The notices follow the route chosen now; a run under way keeps its own answerer.
+    this.stopFollowing = answerers.subscribe(() => this.publish());
     this.ids = options.ids ?? windowIds;
     this.now = options.now ?? (() => new Date());
     this.store = store;
@@ -103,6 +135,11 @@ export class WispConversation extends Observable<ConversationState> {
 
   get state(): ConversationState {
     return this.getSnapshot();
+  }
+
+  /** Stops following the chosen route (a block's conversation, when the block goes). */
+  dispose(): void {
+    this.stopFollowing();
   }
 
   /** True when `question` would be taken now. */
@@ -125,6 +162,7 @@ export class WispConversation extends Observable<ConversationState> {
       this.home = this.store;
     }
     const wispId = wispTurnId(stem);
+    const earlier = earlierTurns(this.turns);
     this.turns = [
       ...this.turns,
       {
@@ -145,10 +183,15 @@ export class WispConversation extends Observable<ConversationState> {
     const hooks: RunHooks = {
       phase: (phase) => this.runPhase(run, phase),
       text: (lines) => this.runText(run, lines),
+      answeredBy: (by) => this.runAnsweredBy(run, by),
     };
     const failed: RunEnding = { outcome: "failed", errorCode: "internal" };
+    const signal = run.controller.signal;
     this.track(
-      answerQuestion(this.answerer, stem, trimmed, sources, run.controller.signal, hooks)
+      currentAnswerer(this.answerers)
+        .then((answerer) =>
+          answerQuestion(answerer, stem, trimmed, sources, signal, hooks, earlier),
+        )
         .catch(() => failed)
         .then((ending) => this.finish(run, ending)),
     );
@@ -184,6 +227,7 @@ export class WispConversation extends Observable<ConversationState> {
       threadId: thread.threadId,
       title: thread.title,
       createdAt: thread.createdAt,
+      ...(thread.extra === undefined ? {} : { extra: thread.extra }),
     };
     this.turns = thread.turns.map(fromThreadTurn);
     this.notes = new Map();
@@ -259,6 +303,11 @@ export class WispConversation extends Observable<ConversationState> {
     this.updateWisp(run, (turn) => ({ ...turn, lines, thinking: false }));
   }
 
+  private runAnsweredBy(run: ActiveRun, answeredBy: AnsweredBy): void {
+    if (run !== this.run || run.finished) return;
+    this.updateWisp(run, (turn) => ({ ...turn, answeredBy }));
+  }
+
   private finish(run: ActiveRun, ending: RunEnding): void {
     if (run.finished) return;
     run.finished = true;
@@ -299,6 +348,7 @@ export class WispConversation extends Observable<ConversationState> {
       createdAt: identity.createdAt,
       updatedAt,
       turns: this.turns.map((turn) => toThreadTurn(turn, updatedAt)),
+      ...(identity.extra === undefined ? {} : { extra: identity.extra }),
     };
     const epoch = this.epoch;
     this.track(
@@ -324,20 +374,22 @@ export class WispConversation extends Observable<ConversationState> {
   }
 
   private publish(): void {
-    const writtenInAdvance = this.answerer.writtenInAdvance;
+    const answerer = this.answerers.getSnapshot();
+    const writtenInAdvance = answerer.writtenInAdvance;
     this.set({
       threadId: this.identity?.threadId ?? null,
       title: this.identity?.title ?? null,
       turns: this.turns.map((turn) => ({
         ...turn,
         note: turnNote(turn, this.notes.get(turn.id)),
-        writtenInAdvance: writtenInAdvance && turn.role === "wisp",
+        writtenInAdvance: writtenInAdvance && turn.role === "wisp" && turn.answeredBy === undefined,
       })),
       phase: this.phase,
       running: this.run !== null,
       storeKind: this.store?.kind ?? null,
       storeNotice: this.storeNotice(),
       writtenInAdvance,
+      answersFrom: answerer.answersFrom ?? null,
     });
   }
 }

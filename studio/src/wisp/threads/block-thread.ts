@@ -1,7 +1,7 @@
 // A Wisp block keeps its conversation in the `thread` field of the block's own JSON. Reading
 // validates the thread like any other; writing keeps every other field of the block.
 
-import { readThread, type WispThread } from "./thread-format";
+import { readThread, storedThread, type WispThread } from "./thread-format";
 
 function parseObject(text: string): Record<string, unknown> | null {
   try {
@@ -23,5 +23,5 @@ export function readBlockThread(blockJson: string): WispThread | null {
 /** The block's JSON with `thread` replaced, written with two-space indentation. */
 export function writeBlockThread(blockJson: string, thread: WispThread): string {
   const block = parseObject(blockJson) ?? {};
-  return JSON.stringify({ ...block, thread }, null, 2);
+  return JSON.stringify({ ...block, thread: storedThread(thread) }, null, 2);
 }

@@ -1,5 +1,12 @@
 import { describe, expect, it } from "vitest";
-import { newestFirst, parseThread, readThread, type WispThread } from "./thread-format";
+import { readBlockThread, writeBlockThread } from "./block-thread";
+import {
+  newestFirst,
+  parseThread,
+  readThread,
+  serialiseThread,
+  type WispThread,
+} from "./thread-format";
 import { fromThreadTurn, replyLines, toThreadTurn, type MemoryTurn } from "./turns";
 
 const at = "2026-03-01T10:00:00Z";
@@ -24,6 +31,7 @@ function withTurn(turn: Record<string, unknown>): Record<string, unknown> {
 }
 
 const wisp = { id: "q1-wisp", role: "wisp", lines: ["x"], at };
+const answeredBy = { model: "steady", route: "this_computer", host: "127.0.0.1:11434" };
 
 describe("reading a stored thread", () => {
   it("accepts a well-formed thread, with fractions of 1 to 9 digits", () => {
@@ -37,6 +45,7 @@ describe("reading a stored thread", () => {
       readThread(withTurn({ ...wisp, outcome: "failed", localStatus: "context_stale" })),
     ).not.toBeNull();
     expect(readThread(withTurn({ ...wisp }))).not.toBeNull();
+    expect(readThread(withTurn({ ...wisp, outcome: "complete", answeredBy }))).not.toBeNull();
   });
 
   const broken: [string, Record<string, unknown>][] = [
@@ -72,6 +81,26 @@ describe("reading a stored thread", () => {
     ["unknown error code", withTurn({ ...wisp, outcome: "failed", errorCode: "boom" })],
     ["local status without failed", withTurn({ ...wisp, localStatus: "context_stale" })],
     ["unknown local status", withTurn({ ...wisp, outcome: "failed", localStatus: "stale" })],
+    [
+      "a question with a model",
+      thread({ turns: [{ id: "q1-you", role: "user", lines: ["a"], at, answeredBy }] }),
+    ],
+    ["a model that is not a record", withTurn({ ...wisp, answeredBy: "steady" })],
+    ["a model with an empty name", withTurn({ ...wisp, answeredBy: { ...answeredBy, model: "" } })],
+    [
+      "a model name of 257 characters",
+      withTurn({ ...wisp, answeredBy: { ...answeredBy, model: "m".repeat(257) } }),
+    ],
+    [
+      "a model name with a line break",
+      withTurn({ ...wisp, answeredBy: { ...answeredBy, model: "a\nb" } }),
+    ],
+    [
+      "a model on an unknown route",
+      withTurn({ ...wisp, answeredBy: { ...answeredBy, route: "cloud" } }),
+    ],
+    ["a model without a host", withTurn({ ...wisp, answeredBy: { model: "m", route: "service" } })],
+    ["a model with a field more", withTurn({ ...wisp, answeredBy: { ...answeredBy, plan: "x" } })],
   ];
   it.each(broken)("ignores a thread with %s", (_name, value) => {
     expect(readThread(value)).toBeNull();
@@ -93,6 +122,65 @@ describe("reading a stored thread", () => {
       make("c", "2026-02-28T23:59:59Z"),
     ]);
     expect(sorted.map((t) => t.threadId)).toEqual(["b", "a", "c"]);
+  });
+});
+
+describe("fields this Studio does not know", () => {
+  // A thread as a newer TAVO might write it: a field on the thread, on a question and on an answer.
+  const newer = thread({
+    topic: { colour: "blue" },
+    turns: [
+      { id: "q1-you", role: "user", lines: ["Why?"], at, pinned: true },
+      {
+        id: "q1-wisp",
+        role: "wisp",
+        lines: ["Because."],
+        at,
+        outcome: "complete",
+        answeredBy,
+        tokens: { in: 10, out: 3 },
+      },
+    ],
+  });
+
+  it("are kept through reading and writing, with the model that answered", () => {
+    const read = readThread(newer)!;
+    expect(read).not.toBeNull();
+    expect(JSON.parse(serialiseThread(read))).toEqual(newer);
+    // The same through a conversation's memory of its turns, rewritten at a later time.
+    const later = "2026-03-02T09:00:00Z";
+    const rewritten: WispThread = {
+      ...read,
+      updatedAt: later,
+      turns: read.turns.map((t) => toThreadTurn(fromThreadTurn(t), later)),
+    };
+    const stored = JSON.parse(serialiseThread(rewritten));
+    expect(stored.topic).toEqual({ colour: "blue" });
+    expect(stored.turns[0]).toEqual({
+      id: "q1-you",
+      role: "user",
+      lines: ["Why?"],
+      at: later,
+      pinned: true,
+    });
+    expect(stored.turns[1]).toMatchObject({ answeredBy, tokens: { in: 10, out: 3 }, at: later });
+  });
+
+  it("are kept in a block's thread, beside the block's own fields", () => {
+    const read = readThread(newer)!;
+    const block = writeBlockThread(JSON.stringify({ title: "Notes", thread: {} }), read);
+    expect(JSON.parse(block)).toEqual({ title: "Notes", thread: newer });
+    expect(readBlockThread(block)).toEqual(read);
+  });
+
+  it("never let a stored field take the place of one this Studio writes", () => {
+    // "__proto__" is an ordinary key in JSON; kept, it must not become the object's prototype.
+    const json = `{"schemaVersion":1,"threadId":"t1","title":"T","createdAt":"${at}","updatedAt":"${at}","turns":[],"__proto__":{"title":"Hijacked"}}`;
+    const read = parseThread(json, "t1")!;
+    expect(read.title).toBe("T");
+    const again = JSON.parse(serialiseThread({ ...read, title: "New" }));
+    expect(again.title).toBe("New");
+    expect(Object.getOwnPropertyNames(again)).toContain("__proto__");
   });
 });
 
@@ -145,6 +233,11 @@ describe("turns in memory and as written", () => {
       "cancelled answer",
       turn({ outcome: "cancelled" }),
       { ...wisp, lines: ["Some text"], at: written, outcome: "cancelled" },
+    ],
+    [
+      "model's answer with its model",
+      turn({ outcome: "complete", answeredBy: { ...answeredBy, route: "this_computer" } }),
+      { ...wisp, lines: ["Some text"], at: written, outcome: "complete", answeredBy },
     ],
   ];
   it.each(cases)("writes a %s", (_name, memory, stored) => {

@@ -1,8 +1,13 @@
 // The thread as it is written to its store, and its validation on read: a thread that breaks any
-// field rule is not shown at all, rather than shown half-understood.
+// field rule is not shown at all, rather than shown half-understood. Fields this Studio does not
+// know are carried along untouched, so rewriting a thread never loses what a newer one wrote.
 
 import { isErrorCode, type ErrorCode } from "../contract/errors";
+import { readAnsweredBy, type AnsweredBy } from "../model/model-wire";
 import { isUtcTime, utcTimeValue } from "./time";
+
+/** Fields of a stored object this Studio does not read, exactly as they were. */
+export type ExtraFields = Readonly<Record<string, unknown>>;
 
 export type StoredOutcome = "complete" | "cancelled" | "failed" | "interrupted";
 
@@ -14,6 +19,9 @@ export interface ThreadTurn {
   readonly outcome?: StoredOutcome;
   readonly errorCode?: ErrorCode;
   readonly localStatus?: "context_stale";
+  /** The model that answered a wisp turn; absent for answers written in advance. */
+  readonly answeredBy?: AnsweredBy;
+  readonly extra?: ExtraFields;
 }
 
 export interface WispThread {
@@ -23,6 +31,7 @@ export interface WispThread {
   readonly createdAt: string;
   readonly updatedAt: string;
   readonly turns: readonly ThreadTurn[];
+  readonly extra?: ExtraFields;
 }
 
 const threadIdPattern = /^[A-Za-z0-9._-]{1,128}$/;
@@ -36,16 +45,40 @@ function isRecord(value: unknown): value is Record<string, unknown> {
   return typeof value === "object" && value !== null && !Array.isArray(value);
 }
 
+const threadFields = ["schemaVersion", "threadId", "title", "createdAt", "updatedAt", "turns"];
+const turnFields = [
+  "id",
+  "role",
+  "lines",
+  "at",
+  "outcome",
+  "errorCode",
+  "localStatus",
+  "answeredBy",
+];
+const wispOnlyFields = ["outcome", "errorCode", "localStatus", "answeredBy"];
+
+function extraFields(value: Record<string, unknown>, known: readonly string[]) {
+  const extra = Object.entries(value).filter(([key]) => !known.includes(key));
+  // `fromEntries` defines each key as the object's own, a "__proto__" key included.
+  return extra.length === 0 ? undefined : (Object.fromEntries(extra) as ExtraFields);
+}
+
+function withExtra<T extends object>(known: T, extra: ExtraFields | undefined): T {
+  return extra === undefined ? known : { ...known, extra };
+}
+
 function readTurn(value: unknown): ThreadTurn | null {
   if (!isRecord(value)) return null;
   const { id, role, lines, at, outcome, errorCode, localStatus } = value;
   if (typeof id !== "string" || id.length === 0 || !isUtcTime(at)) return null;
   if (!Array.isArray(lines) || !lines.every((line) => typeof line === "string")) return null;
   const texts = lines as string[];
+  const extra = extraFields(value, turnFields);
   if (role === "user") {
     if (texts.length !== 1) return null;
-    if ("outcome" in value || "errorCode" in value || "localStatus" in value) return null;
-    return { id, role, lines: texts, at };
+    if (wispOnlyFields.some((field) => field in value)) return null;
+    return withExtra<ThreadTurn>({ id, role, lines: texts, at }, extra);
   }
   if (role !== "wisp") return null;
   const turn: { -readonly [K in keyof ThreadTurn]: ThreadTurn[K] } = { id, role, lines: texts, at };
@@ -61,7 +94,12 @@ function readTurn(value: unknown): ThreadTurn | null {
     if (turn.outcome !== "failed" || localStatus !== "context_stale") return null;
     turn.localStatus = localStatus;
   }
-  return turn;
+  if ("answeredBy" in value) {
+    const answeredBy = readAnsweredBy(value["answeredBy"]);
+    if (answeredBy === null) return null;
+    turn.answeredBy = answeredBy;
+  }
+  return withExtra(turn, extra);
 }
 
 /** The thread in `value`, or null when any rule fails. */
@@ -78,7 +116,10 @@ export function readThread(value: unknown): WispThread | null {
     ids.add(turn.id);
     read.push(turn);
   }
-  return { schemaVersion: 1, threadId, title, createdAt, updatedAt, turns: read };
+  return withExtra(
+    { schemaVersion: 1 as const, threadId, title, createdAt, updatedAt, turns: read },
+    extraFields(value, threadFields),
+  );
 }
 
 /** Parses a stored thread's text; it must be valid and carry the id it was listed under. */
@@ -93,8 +134,18 @@ export function parseThread(json: string, listedId: string): WispThread | null {
   return thread !== null && thread.threadId === listedId ? thread : null;
 }
 
+/** A turn as it is stored: the kept fields first, then the known ones as they are now. */
+function storedTurn({ extra, ...known }: ThreadTurn): Record<string, unknown> {
+  return { ...extra, ...known };
+}
+
+/** The thread as it is stored, with every field it was read with that this Studio does not know. */
+export function storedThread({ extra, turns, ...known }: WispThread): Record<string, unknown> {
+  return { ...extra, ...known, turns: turns.map(storedTurn) };
+}
+
 export function serialiseThread(thread: WispThread): string {
-  return JSON.stringify(thread);
+  return JSON.stringify(storedThread(thread));
 }
 
 /** Newest `updatedAt` first; equal times keep their order. */

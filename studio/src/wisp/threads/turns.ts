@@ -1,7 +1,8 @@
 // Turns as the conversation holds them, and how they are written to and read from a thread.
 
 import type { ErrorCode } from "../contract/errors";
-import type { ThreadTurn } from "./thread-format";
+import type { AnsweredBy } from "../model/model-wire";
+import type { ExtraFields, ThreadTurn } from "./thread-format";
 
 export type TurnOutcome = "complete" | "cancelled" | "failed" | "interrupted" | "stale";
 
@@ -14,12 +15,25 @@ export interface MemoryTurn {
   /** Null while the answer is still arriving. */
   readonly outcome: TurnOutcome | null;
   readonly errorCode: ErrorCode | null;
+  /** The model that took the question; absent for answers written in advance. */
+  readonly answeredBy?: AnsweredBy;
+  /** Fields of the stored turn this Studio does not know, written back as they were. */
+  readonly extra?: ExtraFields;
 }
 
 /** Every turn carries `at`, the time of this write. */
 export function toThreadTurn(turn: MemoryTurn, at: string): ThreadTurn {
-  if (turn.role === "you") return { id: turn.id, role: "user", lines: [...turn.lines], at };
-  const base = { id: turn.id, role: "wisp" as const, lines: [...turn.lines], at };
+  const kept = turn.extra === undefined ? {} : { extra: turn.extra };
+  if (turn.role === "you")
+    return { id: turn.id, role: "user", lines: [...turn.lines], at, ...kept };
+  const base = {
+    id: turn.id,
+    role: "wisp" as const,
+    lines: [...turn.lines],
+    at,
+    ...(turn.answeredBy === undefined ? {} : { answeredBy: turn.answeredBy }),
+    ...kept,
+  };
   if (turn.thinking || turn.outcome === null) return base;
   switch (turn.outcome) {
     case "stale":
@@ -35,6 +49,7 @@ export function toThreadTurn(turn: MemoryTurn, at: string): ThreadTurn {
 
 /** A wisp turn written without an outcome was cut off: it reads as interrupted. */
 export function fromThreadTurn(turn: ThreadTurn): MemoryTurn {
+  const kept = turn.extra === undefined ? {} : { extra: turn.extra };
   if (turn.role === "user") {
     return {
       id: turn.id,
@@ -43,6 +58,7 @@ export function fromThreadTurn(turn: ThreadTurn): MemoryTurn {
       thinking: false,
       outcome: null,
       errorCode: null,
+      ...kept,
     };
   }
   const stale = turn.outcome === "failed" && turn.localStatus === "context_stale";
@@ -53,6 +69,8 @@ export function fromThreadTurn(turn: ThreadTurn): MemoryTurn {
     thinking: false,
     outcome: stale ? "stale" : (turn.outcome ?? "interrupted"),
     errorCode: turn.errorCode ?? null,
+    ...(turn.answeredBy === undefined ? {} : { answeredBy: turn.answeredBy }),
+    ...kept,
   };
 }
 
