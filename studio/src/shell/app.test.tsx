@@ -136,7 +136,7 @@ describe("the Studio window", () => {
       sections
         .filter((s) => (s as HTMLButtonElement).disabled)
         .map((s) => s.querySelector("span")?.textContent),
-    ).toEqual(["Library", "Wisp"]);
+    ).toEqual(["Library"]);
     key(dialog.querySelector('[aria-selected="true"]')!, "Escape");
     expect(container.querySelector('[role="dialog"][aria-modal="true"]')).toBeNull();
   });

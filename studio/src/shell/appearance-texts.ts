@@ -32,7 +32,7 @@ export const settingsSections = [
 ] as const;
 export type SettingsSection = (typeof settingsSections)[number];
 
-export const disabledSettingsSections: readonly SettingsSection[] = ["Library", "Wisp"];
+export const disabledSettingsSections: readonly SettingsSection[] = ["Library"];
 
 export const settingsTexts = {
   title: "Settings",

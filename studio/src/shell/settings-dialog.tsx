@@ -26,6 +26,7 @@ import { useAppearance, useServices, useShell, useUpdates } from "./providers";
 import { useDialogFocus } from "./use-dialog-focus";
 import { useStore } from "./use-store";
 import { SyncSettingsSection } from "../sync/sync-settings-section";
+import { WispSettingsSection } from "../wisp/settings/wisp-settings-section";
 
 function Row({
   label,
@@ -344,6 +345,7 @@ export function SettingsDialog() {
             {section === "Updates" ? <UpdatesSection version={version} /> : null}
             {section === "Appearance" ? <AppearanceSection /> : null}
             {section === "Editor" ? <EditorSection /> : null}
+            {section === "Wisp" ? <WispSettingsSection /> : null}
             {section === "Sync" ? <SyncSettingsSection /> : null}
             {section === "Account" ? (
               <p className="settings-note">{settingsTexts.account}</p>

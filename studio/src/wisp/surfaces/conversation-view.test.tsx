@@ -5,6 +5,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { Observable } from "../../shell/observable";
 import { WispConversation } from "../conversation/conversation";
 import { wispTexts } from "../messages";
+import type { AnswerPort } from "../responder/answer-port";
 import { LocalResponder, type Delay } from "../responder/local-responder";
 import type { SourceOffer, WispSource } from "../sources/source";
 import { ConversationView, type WispVariant } from "./conversation-view";
@@ -175,6 +176,39 @@ describe("the notices", () => {
     const who = [...container.querySelectorAll(".wisp-turn__who")].map((p) => p.textContent);
     expect(who).toEqual(["You", `Wisp${wispTexts.writtenInAdvanceMark}`]);
   });
+
+  it.each(["tab", "panel", "block"] as const)(
+    "the %s says which model answers, in place of the written-in-advance notice, and follows the route",
+    (variant) => {
+      const local = heldResponder().answerer;
+      const model: AnswerPort = {
+        routeProfileId: "model.this-computer.v1",
+        writtenInAdvance: false,
+        route: "this_computer",
+        answersFrom: "Answers come from steady on this computer",
+        run: local.run.bind(local),
+      };
+      const route = new (class extends Observable<AnswerPort> {
+        choose(answerer: AnswerPort) {
+          this.set(answerer);
+        }
+      })(model);
+      const attachments = variant === "block" ? {} : { attachments: new SourceAttachments() };
+      show(new WispConversation({ answerer: route }), variant, attachments);
+      const answersFrom = () =>
+        container.querySelector('[data-notice="answers-from"]')?.textContent ?? null;
+      expect(answersFrom()).toBe("Answers come from steady on this computer");
+      expect(container.querySelector('[data-notice="written-in-advance"]')).toBeNull();
+      if (variant !== "block") {
+        // Beside the sources that will be sent.
+        const label = container.querySelector('[data-notice="answers-from"]')!;
+        expect(label.nextElementSibling?.classList.contains("wisp-sources")).toBe(true);
+      }
+      act(() => route.choose(local));
+      expect(answersFrom()).toBeNull();
+      expect(container.querySelector('[data-notice="written-in-advance"]')).not.toBeNull();
+    },
+  );
 });
 
 class FixedCatalog extends Observable<CatalogSnapshot> implements SourceCatalog {

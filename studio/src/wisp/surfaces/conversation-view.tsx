@@ -98,6 +98,11 @@ export function ConversationView({
         storeNotice={state.storeNotice}
       />
       <TurnListOrEmpty conversation={conversation} variant={variant} onSuggest={suggest} />
+      {state.answersFrom !== null ? (
+        <p className="wisp-answers-from" data-notice="answers-from">
+          {state.answersFrom}
+        </p>
+      ) : null}
       {attachments !== undefined ? (
         <SourcesBar catalog={catalog} attachments={attachments} />
       ) : null}

@@ -11,7 +11,8 @@ import { tryParseLocator } from "../../vault/locator";
 import type { VaultSnapshot } from "../../vault/vault-state";
 import { readThreads } from "../../vault/wire";
 import { WispConversation } from "../conversation/conversation";
-import { LocalResponder } from "../responder/local-responder";
+import { wispRoute } from "../model/route-store";
+import type { AnswerSource } from "../responder/answer-port";
 import { clearHandoverOnRegistryChange } from "../sources/handover-reset";
 import { selectionSource } from "../sources/selection-source";
 import { VaultThreadStore, type ThreadCommands } from "../threads/vault-thread-store";
@@ -59,12 +60,14 @@ export interface WispWindowServices {
   readonly call: CommandCall;
   readonly handover: ReadableStore<HandoverItem | null> & { take(): HandoverItem | null };
   readonly sources?: DeferredSources;
+  /** The route chosen in Settings; the window's own route when not given. */
+  readonly answerers?: AnswerSource;
 }
 
 export class WispWindow {
-  readonly tab = new WispConversation({ answerer: new LocalResponder() });
+  readonly tab: WispConversation;
   readonly tabSources = new SourceAttachments();
-  readonly panel = new WispConversation({ answerer: new LocalResponder() });
+  readonly panel: WispConversation;
   readonly panelSources = new SourceAttachments();
   /** The catalog of the open Vault's documents, once the source registry has loaded. */
   readonly catalog = new (class extends Observable<SourceCatalog | null> {
@@ -78,6 +81,9 @@ export class WispWindow {
   private orphan: { readonly threadId: string | null; readonly vaultId: string } | null = null;
 
   constructor(private readonly services: WispWindowServices) {
+    const answerer = services.answerers ?? wispRoute();
+    this.tab = new WispConversation({ answerer });
+    this.panel = new WispConversation({ answerer });
     this.commands = threadCommands(services.call);
     services.vault.subscribe(this.followVault);
     services.handover.subscribe(this.takeHandover);

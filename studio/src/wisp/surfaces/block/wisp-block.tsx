@@ -1,17 +1,17 @@
 // A Wisp block drawn in an editable view: its conversation, kept in the block's own JSON, asked
-// through the local responder. The block has no sources: it asks from the question alone.
+// through the route chosen in Settings. The block has no sources: it asks from the question alone.
 
 import { createRoot } from "react-dom/client";
 import type { BlockRenderContext, RenderedBlock } from "../../../editor/surface/block-kinds";
 import { WispConversation } from "../../conversation/conversation";
-import type { AnswerPort } from "../../responder/answer-port";
-import { LocalResponder } from "../../responder/local-responder";
+import { wispRoute } from "../../model/route-store";
+import type { AnswerPort, AnswerSource } from "../../responder/answer-port";
 import { ConversationView } from "../conversation-view";
 import { BlockThreadStore } from "./block-thread-store";
 
 export function renderWispBlock(
   context: BlockRenderContext,
-  answerer: AnswerPort = new LocalResponder(),
+  answerer: AnswerPort | AnswerSource = wispRoute(),
 ): RenderedBlock {
   const dom = document.createElement("div");
   dom.className = "wisp-block";
@@ -29,6 +29,7 @@ export function renderWispBlock(
       // still arriving is stopped without writing (the block reads it back as unfinished).
       void conversation.setStore(null);
       conversation.stop();
+      conversation.dispose();
       // The editor may take the widget away while React is still handling an event in it.
       queueMicrotask(() => root.unmount());
     },
