@@ -1,30 +1,12 @@
-// How each view behaves apart from what it draws: the keys that switch views, the reading view's
-// refusal of every text change, and the class the editor carries so styles can follow the view.
+// How each view behaves apart from what it draws: the reading view's refusal of every text change
+// and the class the editor carries so styles can follow the view. The keys that switch views are
+// the view commands' shortcuts.
 
-import { Prec, EditorState, type Extension } from "@codemirror/state";
-import { EditorView, keymap } from "@codemirror/view";
+import { EditorState, type Extension } from "@codemirror/state";
+import { EditorView } from "@codemirror/view";
 import { studioChange, writerMayEdit } from "../surface/edit-lock";
-import { setViewMode, viewModeField, type ViewMode } from "../surface/view-mode";
+import { viewModeField } from "../surface/view-mode";
 import { scanLengthLimit } from "../scan/block-scan";
-
-function switchTo(mode: ViewMode) {
-  return (view: EditorView): boolean => {
-    if (view.state.field(viewModeField) !== mode) {
-      view.dispatch({ effects: setViewMode.of(mode) });
-    }
-    return true;
-  };
-}
-
-/** The view keys; the command registry may bind the same keys to the same effects. */
-export const viewKeymap = Prec.high(
-  keymap.of([
-    { key: "Mod-Alt-c", run: switchTo("continuous"), preventDefault: true },
-    { key: "Mod-Alt-p", run: switchTo("page"), preventDefault: true },
-    { key: "Mod-Alt-r", run: switchTo("reading"), preventDefault: true },
-    { key: "Mod-Alt-s", run: switchTo("source"), preventDefault: true },
-  ]),
-);
 
 /**
  * While the writer may not edit (reading view, a frozen document, suspended edits) only changes
@@ -54,5 +36,5 @@ const focusableWhileReading = EditorView.contentAttributes.compute(
 );
 
 export function viewBehaviour(): Extension {
-  return [viewKeymap, refuseLockedChanges, viewClasses, focusableWhileReading];
+  return [refuseLockedChanges, viewClasses, focusableWhileReading];
 }
