@@ -15,12 +15,6 @@ export const editorCommands: readonly EditorCommand[] = [
   ...syncCommands,
 ];
 
-const byId = new Map(editorCommands.map((command) => [command.id, command]));
-
-export function commandById(id: string): EditorCommand | undefined {
-  return byId.get(id);
-}
-
 export type SurfaceName = keyof CommandSurfaces;
 
 /** The entries a surface offers, by that surface's order (ties keep the registry's order). */

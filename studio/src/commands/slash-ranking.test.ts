@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { commandById, editorCommands } from "./registry";
+import { editorCommands } from "./registry";
+import { commandById } from "./test-states";
 import { hiddenWithoutQuery, slashCandidates, slashRank, slashToolGroups } from "./slash-ranking";
 import type { EditorCommand } from "./types";
 

@@ -10,6 +10,8 @@ import {
   type TransactionSpec,
 } from "@codemirror/state";
 import { viewModeField } from "../editor/surface/view-mode";
+import { editorCommands } from "./registry";
+import type { EditorCommand } from "./types";
 
 export const commandTestExtensions: Extension = [
   markdown({ base: markdownLanguage }),
@@ -48,4 +50,9 @@ export function marked(state: EditorState): string {
 
 export function applied(state: EditorState, spec: TransactionSpec | null): EditorState {
   return spec === null ? state : state.update(spec).state;
+}
+
+/** The registry's entry with `id`, as the tests look entries up. */
+export function commandById(id: string): EditorCommand | undefined {
+  return editorCommands.find((command) => command.id === id);
 }

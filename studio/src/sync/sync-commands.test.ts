@@ -1,6 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { SyncCommandHost, SyncCommandState } from "../commands/window-command-host";
-import { commandById, commandsOn } from "../commands/registry";
+import { commandsOn } from "../commands/registry";
+import { commandById } from "../commands/test-states";
 import { stateOf } from "../commands/test-states";
 import { syncCommandTexts } from "./messages";
 

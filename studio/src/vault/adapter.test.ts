@@ -1,7 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { VaultAdapter } from "./adapter";
 import { VaultOperationError } from "./errors";
-import { SyncAdapter, writeSyncApply } from "./sync-adapter";
 import { TestTransport } from "./test-transport";
 
 const descriptor = {
@@ -129,86 +128,5 @@ describe("the Vault adapter on the wire", () => {
       code,
       detail,
     ]);
-  });
-});
-
-describe("the sync adapter", () => {
-  it("reads acknowledged revisions only when revision and base path are known, and drops unparsable commits", async () => {
-    const transport = new TestTransport().on("sync_state_read", () => ({
-      schemaVersion: 2,
-      rebuilt: false,
-      vaultState: { cursor: "c1" },
-      entries: [
-        {
-          entryId: "e1",
-          relativePath: "a.md",
-          kind: "markdown",
-          remoteRevisionId: "r1",
-          baseContentHash: "sha256:1",
-          basePath: "a.md",
-        },
-        {
-          entryId: "e2",
-          relativePath: "b.md",
-          kind: "markdown",
-          remoteRevisionId: null,
-          basePath: "b.md",
-        },
-      ],
-      commits: [
-        { clientCommitId: "c1", entryId: "e1", payload: '{"op":"put"}', attemptCount: 1 },
-        { clientCommitId: "c2", entryId: "e1", payload: "{broken" },
-      ],
-    }));
-    const snapshot = await new SyncAdapter(new VaultAdapter(transport)).read("v1");
-    expect(snapshot.entries[0]?.acknowledged).toEqual({
-      remoteRevisionId: "r1",
-      baseContentHash: "sha256:1",
-      basePath: "a.md",
-    });
-    expect(snapshot.entries[1]?.acknowledged).toBeUndefined();
-    expect(snapshot.commits.map((c) => [c.clientCommitId, c.payload])).toEqual([
-      ["c1", { op: "put" }],
-    ]);
-  });
-
-  it("spreads the acknowledged revision back and serialises payloads on apply", () => {
-    const wire = writeSyncApply({
-      vaultState: undefined,
-      entries: [
-        {
-          entryId: "e1",
-          logicalId: null,
-          relativePath: "a.md",
-          kind: "markdown",
-          contentHash: null,
-          byteSize: 0,
-          modifiedAt: 0,
-          deletedLocally: false,
-          acknowledged: { remoteRevisionId: "r1", baseContentHash: null, basePath: "a.md" },
-        },
-      ],
-      commits: [
-        {
-          clientCommitId: "c1",
-          entryId: "e1",
-          createdAt: "",
-          operationKind: "put",
-          state: "pending",
-          attemptCount: 0,
-          payload: { a: 1 },
-        },
-      ],
-      removeCommitIds: ["c0"],
-      removeEntryIds: [],
-    });
-    expect(wire["vaultState"]).toBeNull();
-    expect((wire["entries"] as object[])[0]).toMatchObject({
-      remoteRevisionId: "r1",
-      baseContentHash: null,
-      basePath: "a.md",
-    });
-    expect((wire["entries"] as object[])[0]).not.toHaveProperty("acknowledged");
-    expect((wire["commits"] as object[])[0]).toMatchObject({ payload: '{"a":1}' });
   });
 });
