@@ -1,11 +1,12 @@
-// Sync passwords in the desktop's keyring (the freedesktop Secret Service, through
-// libsecret), and the fallback of keeping one in memory for this run only.
+// Sync passwords in the desktop's keyring, filed per server address and user name, and the
+// fallback of keeping one in memory for this run only (both through the secrets library).
 #pragma once
 
-#include <expected>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "secrets/secret_keyring.h"
 
 namespace tavo::sync {
 
@@ -15,13 +16,9 @@ struct SecretKey {
   std::string user_name;
 };
 
-struct KeyringFailure {
-  bool unavailable = false;  // no Secret Service answered (or it is locked and cannot ask)
-  std::string message;       // what libsecret said
-};
-
+using KeyringFailure = secrets::KeyringFailure;
 template <class T>
-using KeyringResult = std::expected<T, KeyringFailure>;
+using KeyringResult = secrets::KeyringResult<T>;
 
 // Never prompts: a keyring that would need an unlock prompt counts as unavailable.
 KeyringResult<void> keyring_store(const SecretKey& key, std::string_view password);
