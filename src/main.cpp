@@ -1,6 +1,6 @@
 // Entry point of the desktop program. Everything is compiled in; the command line answers
-// --help and --version, and `tavo sync` syncs a Vault, without opening a window; otherwise
-// `run` starts the program.
+// --help and --version, and `tavo sync` syncs a Vault, without opening a window or reaching
+// a running TAVO; otherwise `run` opens the named files (in the running TAVO, if there is one).
 #include <span>
 #include <string_view>
 #include <vector>
@@ -20,5 +20,5 @@ int main(int argc, char** argv) {
                                                           stdout, stderr)) {
     return *exit_code;
   }
-  return tavo::desktop::run();
+  return tavo::desktop::run(tavo::desktop::file_arguments(arguments));
 }

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -9,6 +10,7 @@
 #include "catalogue/catalogue_setting.h"
 #include "commands/command_table.h"
 #include "exit/editor_exit.h"
+#include "open_requests.h"
 #include "services/gio_browser_opener.h"
 #include "services/gtk_folder_picker.h"
 #include "services/system_services.h"
@@ -17,6 +19,7 @@
 #include "studio_assets/embedded_assets.h"
 #include "update/updates.h"
 #include "window/desktop_shell.h"
+#include "window/single_instance.h"
 
 namespace tavo::desktop {
 namespace {
@@ -26,9 +29,45 @@ namespace {
   std::exit(EXIT_FAILURE);
 }
 
+std::filesystem::path working_folder() {
+  std::error_code error;
+  std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? std::filesystem::path("/") : folder;
+}
+
+std::vector<OpenFile> check_all(const std::vector<std::string>& files,
+                                const std::filesystem::path& folder) {
+  std::vector<OpenFile> checked;
+  for (const std::string& file : files) checked.push_back(check_open_file(file, folder));
+  return checked;
+}
+
+std::vector<OpenFile> check_handed(std::vector<HandedFile> files) {
+  std::vector<OpenFile> checked;
+  for (HandedFile& file : files) {
+    checked.push_back(file.path ? check_open_file(*file.path, "/")
+                                : refuse_non_local(file.address));
+  }
+  return checked;
+}
+
 }  // namespace
 
-int run() {
+int run(const std::vector<std::string>& files) {
+  // 0. One TAVO per session: a start while another runs hands its files over and ends, so it
+  //    never meets the running one's Vault lock. A run under automation is never handed over.
+  const std::filesystem::path folder = working_folder();
+  SingleInstance instance = SingleInstance::claim(kAppConfig.identifier, !automation_requested());
+  if (instance.role() == SingleInstance::Role::Remote) {
+    std::vector<std::string> paths;
+    for (const std::string& file : files) {
+      const std::filesystem::path given(file);
+      paths.push_back((given.is_absolute() ? given : folder / given).string());
+    }
+    if (auto failed = instance.hand_over(paths)) stop(std::string(kHandOverFailureText) + *failed);
+    return EXIT_SUCCESS;
+  }
+
   // 1. The shell with its built-in services (events, window, web view, asset scheme).
   DesktopShell shell;
   // 2. The opener service: addresses open in the default browser.
@@ -49,8 +88,22 @@ int run() {
     return run_setup_hook(state, app, kAppConfig, read_data_home_environment());
   });
   // 8. The command dispatcher with every program command, and the catalogue this build may
-  //    reach (none unless the build configures one).
+  //    reach (none unless the build configures one). The files named on the command line
+  //    wait for the page; later ones come from the starts that hand theirs over.
   register_program_commands(shell.dispatcher());
+  register_open_request_commands(shell.dispatcher());
+  OpenRequests& requests = shell.state().manage<OpenRequests>();
+  requests.add(check_all(files, folder));
+  instance.listen(InstanceHandlers{
+      .open =
+          [&shell, &requests](std::vector<HandedFile> handed, const std::string& startup_id) {
+            if (requests.add(check_handed(std::move(handed)))) {
+              shell.emit(kOpenFilesEvent, Json::object());
+            }
+            shell.present(startup_id);
+          },
+      .activate = [&shell](const std::string& startup_id) { shell.present(startup_id); },
+  });
   const std::optional<std::string> catalogue =
       usable_catalogue_address(configured_catalogue_address());
   shell.state().manage<CatalogueService>(CatalogueService{catalogue});

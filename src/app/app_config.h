@@ -60,6 +60,8 @@ inline constexpr std::size_t kStartupThreadStackBytes = 8 * 1024 * 1024;
 inline constexpr std::string_view kStartupThreadFailureText =
     "unable to create thread with 8MiB stack";
 inline constexpr std::string_view kBuildFailureText = "error while building TAVO Desktop";
+inline constexpr std::string_view kHandOverFailureText =
+    "tavo: the files could not be handed to the running TAVO: ";
 inline constexpr std::string_view kNoDataDirectoryText = "no app-local data directory: ";
 
 }  // namespace tavo::desktop

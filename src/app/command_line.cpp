@@ -43,4 +43,17 @@ std::optional<int> answer_command_line(std::span<const std::string_view> argumen
   return std::nullopt;
 }
 
+std::vector<std::string> file_arguments(std::span<const std::string_view> arguments) {
+  std::vector<std::string> files;
+  bool options_ended = false;
+  for (std::string_view argument : arguments) {
+    if (!options_ended && argument == "--") {
+      options_ended = true;
+    } else if (options_ended || !argument.starts_with('-')) {
+      files.emplace_back(argument);
+    }
+  }
+  return files;
+}
+
 }  // namespace tavo::desktop

@@ -5,7 +5,9 @@
 #include <cstdio>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "app_config.h"
 
@@ -14,8 +16,6 @@ namespace tavo::desktop {
 inline constexpr std::string_view kHelpOption = "--help";
 inline constexpr std::string_view kVersionOption = "--version";
 
-// File names are accepted because a file manager's "Open With" passes them (the desktop
-// entry declares the Markdown and Canvas types); they start the program like no arguments.
 inline constexpr std::string_view kUsageText =
     "Usage: tavo [--help | --version] [FILE...]\n"
     "       tavo sync [--password-stdin] VAULT-FOLDER\n"
@@ -25,8 +25,10 @@ inline constexpr std::string_view kUsageText =
     "       tavo sync --restore-on-server | --delete-here [--password-stdin] VAULT-FOLDER\n"
     "\n"
     "TAVO is a writing studio. Without options it opens its window; Vaults and their\n"
-    "documents are opened from there. Files named on the command line start TAVO but are\n"
-    "not opened by themselves: open their Vault and find them in the Library.\n"
+    "documents are opened from there. Each FILE opens in a tab: a file inside a Vault\n"
+    "TAVO knows opens that Vault; for a file elsewhere TAVO offers to open its folder as\n"
+    "a Vault or to show the file alone, read-only. When TAVO is already running in this\n"
+    "session, the files are handed to its window and this command ends at once.\n"
     "\n"
     "'tavo sync' syncs a Vault with its folder on a WebDAV server without a window, with\n"
     "the same settings as the window: it prints what it did and exits with 1 when anything\n"
@@ -50,5 +52,10 @@ inline constexpr int kOutputFailureExitCode = 1;
 // and returns the exit code; returns nothing when the program should start its window.
 std::optional<int> answer_command_line(std::span<const std::string_view> arguments,
                                        const AppConfig& config, std::FILE* out, std::FILE* err);
+
+// The files to open, in order, from arguments that answer_command_line let through: every
+// argument that is not an option, and everything after "--" (a file manager's "Open With"
+// and the desktop entry pass them this way).
+std::vector<std::string> file_arguments(std::span<const std::string_view> arguments);
 
 }  // namespace tavo::desktop

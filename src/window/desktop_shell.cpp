@@ -9,10 +9,6 @@
 namespace tavo::desktop {
 namespace {
 
-// WebKitWebDriver starts the program with WEBKIT_INSPECTOR_SERVER set; WebKit itself opens
-// the remote-inspection server for it. Automation is never switched on otherwise.
-bool automation_requested() { return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr; }
-
 struct AutomationTarget {
   WebKitWebView* view;
   std::string name;
@@ -36,6 +32,8 @@ void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, 
 }
 
 }  // namespace
+
+bool automation_requested() { return std::getenv("WEBKIT_INSPECTOR_SERVER") != nullptr; }
 
 DesktopShell::DesktopShell() {
   window_hooks_.hold_close = [this] { return hold_close(); };
@@ -114,6 +112,12 @@ void DesktopShell::route(BridgeCall call, Responder& responder) {
   if (dispatcher_.dispatch(call.command, std::move(call.args), responder)) return;
   // Neither a granted built-in nor a program command: refused before any handler runs.
   responder.reject("The command " + call.command + " was not found.");
+}
+
+void DesktopShell::present(const std::string& startup_id) {
+  if (!main_.window) return;
+  if (!startup_id.empty()) gtk_window_set_startup_id(main_.window, startup_id.c_str());
+  gtk_window_present(main_.window);
 }
 
 bool DesktopShell::showing_origin(const std::string& origin) const {

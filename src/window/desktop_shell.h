@@ -20,6 +20,10 @@
 
 namespace tavo::desktop {
 
+// WebKitWebDriver starts the program with WEBKIT_INSPECTOR_SERVER set; WebKit itself opens
+// the remote-inspection server for it. Automation is never switched on otherwise.
+bool automation_requested();
+
 class DesktopShell final : public AppHandle {
  public:
   // Decides a close or exit request from the managed state.
@@ -41,6 +45,9 @@ class DesktopShell final : public AppHandle {
   std::expected<void, std::string> build(AppContext context);
   // Runs the event loop until an exit that the hook lets through; the exit code.
   int run(RequestHook run_event_hook);
+  // Brings the main window forward, finishing the launcher's start-up notification when one
+  // is given (a later start handed its files over).
+  void present(const std::string& startup_id);
 
   const AppConfig& config() const override { return *context_->config; }
   void emit(std::string_view event, const Json& payload) override;
