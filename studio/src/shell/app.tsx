@@ -2,6 +2,7 @@
 // and the layout. Reopening the last Vault starts once the layout is in place.
 
 import { useEffect } from "react";
+import { OpenFiles } from "../pages/open-files/open-files";
 import { DrawingFailureBoundary } from "./crash-screen";
 import { Layout } from "./layout";
 import { StudioProviders } from "./providers";
@@ -23,6 +24,7 @@ export function App({ services }: { services: StudioServices }) {
       <StudioProviders services={services}>
         <Layout />
         <ReopenLastVault services={services} />
+        <OpenFiles services={services} />
       </StudioProviders>
     </DrawingFailureBoundary>
   );
