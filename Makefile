@@ -1,9 +1,11 @@
 # The README's two commands: `make run` and `make test`. Both install what is missing first.
 BUILD_DIR ?= build
 BENCH_DIR ?= build-bench
+PACKAGE_DIR ?= build-package
 JOBS ?= $(shell nproc)
 
-.PHONY: all deps studio build run install test test-native test-studio test-e2e bench fuzz format clean
+.PHONY: all deps studio build run install package test test-native test-studio test-e2e \
+	test-package bench fuzz format clean
 
 all: build
 
@@ -30,6 +32,15 @@ install:
 	@[ -x "$(BUILD_DIR)/src/tavo" ] || $(MAKE) build
 	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)"
 
+# The Debian package: a Release build of the program in its own folder, then CPack (the
+# dependencies come from dpkg-shlibdeps). The package is left in $(PACKAGE_DIR)/.
+package: deps studio
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF \
+		-DTAVO_BUILD_BENCH=OFF
+	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target tavo
+	rm -f $(PACKAGE_DIR)/*.deb
+	cd $(PACKAGE_DIR) && cpack -G DEB
+
 test-native: build
 	cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
@@ -40,13 +51,23 @@ test-studio: deps
 test-e2e: build
 	tests/e2e/run $(BUILD_DIR)/src/tavo $(BUILD_DIR)/e2e-artifacts
 
-test: test-native test-studio test-e2e
+# Installs the package on this machine and removes it again (needs root; skips otherwise).
+# It changes the machine, so `make test` runs it alone, after everything else.
+test-package: package
+	tests/package/install-test $(PACKAGE_DIR)/tavo_*.deb
 
-bench: deps studio
+test: test-native test-studio test-e2e
+	$(MAKE) test-package
+
+# The program the benchmarks drive embeds a Studio built with its measurement entry, which the
+# shipped Studio leaves out.
+bench: deps
 	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_PROGRAM=OFF
 	cmake --build $(BENCH_DIR) -j $(JOBS)
 	bench/run $(BENCH_DIR)
-	cmake -S . -B $(BENCH_DIR)-program -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=ON
+	cd studio && npx tsc --noEmit && VITE_TAVO_MEASUREMENTS=on npx vite build --outDir "$(abspath $(BENCH_DIR))-studio" --emptyOutDir
+	cmake -S . -B $(BENCH_DIR)-program -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=ON \
+	  -DTAVO_STUDIO_DIST="$(abspath $(BENCH_DIR))-studio"
 	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo watcher_bench
 	$(BENCH_DIR)-program/bench/watcher_bench
 	bench/startup_bench $(BENCH_DIR)-program
@@ -64,4 +85,4 @@ format:
 	cd studio && npx prettier --write .
 
 clean:
-	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(BENCH_DIR)-program build-fuzz studio/dist
+	rm -rf $(BUILD_DIR) $(BENCH_DIR) $(BENCH_DIR)-program $(BENCH_DIR)-studio build-fuzz studio/dist

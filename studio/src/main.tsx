@@ -40,40 +40,6 @@ function pageClipboard() {
     : { writeText: (text: string) => clipboard.writeText(text) };
 }
 
-/**
- * Under automation (the end-to-end and measurement runs) the page offers its measurements;
- * they load only when asked for, so a normal start never pays for them.
- */
-function offerMeasurements(): void {
-  if (typeof navigator === "undefined" || navigator.webdriver !== true) return;
-  Reflect.set(window, "__tavoMeasurements", {
-    keystroke: async (options?: object) => {
-      const bench = await import("./editor/keystroke-bench");
-      return bench.measureKeystrokes(options);
-    },
-    blockScan: async (options?: object) => {
-      const bench = await import("./editor/scan/scan-bench");
-      return bench.measureBlockScan(options);
-    },
-    libraryFirstPaint: async (options?: object) => {
-      const bench = await import("./pages/library-bench");
-      return bench.measureLibraryFirstPaint(options);
-    },
-    reviewOpen: async (options?: object) => {
-      const bench = await import("./review/review-bench");
-      return bench.measureReviewOpen(options);
-    },
-    canvasBoard: async (options?: object) => {
-      const bench = await import("./canvas/editor/board-bench");
-      return bench.measureBoard(options);
-    },
-    runners: async (options?: object) => {
-      const bench = await import("./runners/runners-bench");
-      return bench.measureRunners(options);
-    },
-  });
-}
-
 function start(container: HTMLElement): void {
   const preferences = new Preferences(pageStorage());
   const transport = desktopTransport();
@@ -156,7 +122,10 @@ function start(container: HTMLElement): void {
     sync,
   };
   createRoot(container).render(<App services={services} />);
-  offerMeasurements();
+  // Only benchmark builds embed the measurements; in any other build this branch is removed.
+  if (import.meta.env.VITE_TAVO_MEASUREMENTS === "on") {
+    void import("./measurements").then(({ offerMeasurements }) => offerMeasurements());
+  }
 }
 
 const container = document.getElementById("root");
