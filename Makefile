@@ -32,10 +32,11 @@ install:
 	@[ -x "$(BUILD_DIR)/src/tavo" ] || $(MAKE) build
 	DESTDIR="$(DESTDIR)" cmake --install "$(BUILD_DIR)" --prefix "$(PREFIX)"
 
-# The Debian package: a Release build of the program in its own folder, then CPack (the
-# dependencies come from dpkg-shlibdeps). The package is left in $(PACKAGE_DIR)/.
+# The Debian package: the program built in its own folder as Debian builds its packages
+# (optimised at -O2, the debug symbols stripped from the packaged file), then CPack with the
+# dependencies from dpkg-shlibdeps. The package is left in $(PACKAGE_DIR)/.
 package: deps studio
-	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF \
+	cmake -S . -B $(PACKAGE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTAVO_BUILD_TESTS=OFF \
 		-DTAVO_BUILD_BENCH=OFF
 	cmake --build $(PACKAGE_DIR) -j $(JOBS) --target tavo
 	rm -f $(PACKAGE_DIR)/*.deb

@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # `make install` with DESTDIR stages exactly the program, its desktop entry, the Canvas file
-# type and the icon under PREFIX (/usr/local unless given) and builds no desktop caches inside
-# the stage; without DESTDIR it builds them. The staged files work together: the MIME
-# database made from the staged type file names a .canvas file's type, and GIO offers the
-# staged entry for Markdown and Canvas.
+# type, the icon and the AppStream metainfo under PREFIX (/usr/local unless given) and builds
+# no desktop caches inside the stage; without DESTDIR it builds them. The staged files work
+# together: the MIME database made from the staged type file names a .canvas file's type, and
+# GIO offers the staged entry for Markdown and Canvas.
 #
 #   install_test.sh <source folder> <build folder> <application id> <Canvas MIME type>
 set -euo pipefail
@@ -39,6 +39,7 @@ check_layout() {
     ".$prefix/bin/tavo" \
     ".$prefix/share/applications/$app_id.desktop" \
     ".$prefix/share/icons/hicolor/scalable/apps/$app_id.svg" \
+    ".$prefix/share/metainfo/$app_id.metainfo.xml" \
     ".$prefix/share/mime/packages/$app_id.xml" | sort)"
   actual="$(cd "$stage" && find . -type f | sort)"
   [ "$actual" = "$expected" ] ||
