@@ -214,6 +214,12 @@ test("a second start hands its file to the running window", testLimit, async (t)
     assert.deepEqual(done, { code: 0, signal: null, out: "TAVO 0.1.0\n", err: "" });
   });
 
+  await t.test("a start without files brings the running window forward and ends", async () => {
+    const done = await runOnBus(app, bus, [], app.folder);
+    assert.deepEqual(done, { code: 0, signal: null, out: "", err: "" });
+    assert.ok(app.isRunning());
+  });
+
   await t.test("a file of the open Vault comes forward in a tab; the start ends", async () => {
     const done = await runOnBus(app, bus, [join("Notes", "Plan.md")], journal);
     assert.deepEqual(done, { code: 0, signal: null, out: "", err: "" });
