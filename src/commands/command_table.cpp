@@ -5,6 +5,7 @@
 #include "exit/editor_exit.h"
 #include "search_commands.h"
 #include "update/updates.h"
+#include "wisp_model_commands.h"
 
 namespace tavo::desktop {
 
@@ -19,6 +20,7 @@ void register_program_commands(Dispatcher& dispatcher) {
   register_search_commands(dispatcher);
   register_system_commands(dispatcher);
   register_catalogue_command(dispatcher);
+  register_wisp_model_commands(dispatcher);
 }
 
 }  // namespace tavo::desktop
