@@ -25,8 +25,8 @@ run: build
 	$(BUILD_DIR)/src/tavo
 
 # The program for the desktop: the executable in $(PREFIX)/bin; its menu entry, the Canvas
-# file type and the icon under $(PREFIX)/share. DESTDIR stages it all for a package. Installs
-# what `make` built (and builds first when nothing is built yet).
+# file type, the icon and the AppStream metainfo under $(PREFIX)/share. DESTDIR stages it all
+# for a package. Installs what `make` built (and builds first when nothing is built yet).
 PREFIX ?= /usr/local
 install:
 	@[ -x "$(BUILD_DIR)/src/tavo" ] || $(MAKE) build
