@@ -69,11 +69,12 @@ bench: deps
 	cd studio && npx tsc --noEmit && VITE_TAVO_MEASUREMENTS=on npx vite build --outDir "$(abspath $(BENCH_DIR))-studio" --emptyOutDir
 	cmake -S . -B $(BENCH_DIR)-program -DCMAKE_BUILD_TYPE=Release -DTAVO_BUILD_TESTS=OFF -DTAVO_BUILD_BENCH=ON \
 	  -DTAVO_STUDIO_DIST="$(abspath $(BENCH_DIR))-studio"
-	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo watcher_bench
+	cmake --build $(BENCH_DIR)-program -j $(JOBS) --target tavo tavo-host watcher_bench
 	$(BENCH_DIR)-program/bench/watcher_bench
 	bench/startup_bench $(BENCH_DIR)-program
 	bench/studio_bench $(BENCH_DIR)-program/src/tavo
 	bench/webdav_sync_bench $(BENCH_DIR)-program/src/tavo
+	bench/wisp_first_token_bench $(BENCH_DIR)-program/tavo-host
 
 # Each libFuzzer target runs FUZZ_SECONDS (60 by default); a crash or a hang fails the run.
 FUZZ_SECONDS ?= 60
