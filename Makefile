@@ -52,10 +52,14 @@ test-studio: deps
 test-e2e: build
 	tests/e2e/run $(BUILD_DIR)/src/tavo $(BUILD_DIR)/e2e-artifacts
 
-# Installs the package on this machine and removes it again (needs root; skips otherwise).
-# It changes the machine, so `make test` runs it alone, after everything else.
-test-package: package
-	tests/package/install-test $(PACKAGE_DIR)/tavo_*.deb
+# Packages what `make build` built (the same build type as `make package`, stripped the same
+# way, so the test costs no second build), installs the package on this machine and removes it
+# again (needs root; skips otherwise). It changes the machine, so `make test` runs it alone,
+# after everything else.
+test-package: build
+	rm -f $(BUILD_DIR)/tavo_*.deb
+	cd $(BUILD_DIR) && cpack -G DEB
+	tests/package/install-test $(BUILD_DIR)/tavo_*.deb
 
 test: test-native test-studio test-e2e
 	$(MAKE) test-package

@@ -169,6 +169,20 @@ SyncOutcome<void> SyncPass::make_remote_folders(const std::set<std::string>& fol
   return settle(std::move(rows), {});
 }
 
+// An upload of bytes this side holds, guarded by the server's copy still hashing to
+// `server_hash` just before the write. (Spelled out member by member: GCC 12 sees the
+// brace-initialised write condition as possibly uninitialised once optimised.)
+UploadJob checked_upload(const std::string& path, std::string bytes,
+                         const std::string& server_hash, std::string_view action) {
+  UploadJob upload;
+  upload.path = path;
+  upload.bytes = std::move(bytes);
+  upload.loaded = true;
+  upload.precheck_hash = server_hash;
+  upload.action = std::string(action);
+  return upload;
+}
+
 SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::string remote_bytes,
                                                  const std::string& fingerprint,
                                                  std::vector<UploadJob>& uploads,
@@ -188,7 +202,7 @@ SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::st
   }
   if (job.base_hash && remote_hash == *job.base_hash) {
     // Only the server's fingerprint changed, not its bytes: this side's edit goes up.
-    uploads.push_back({job.path, std::move(*local_bytes), true, {}, remote_hash, "uploaded"});
+    uploads.push_back(checked_upload(job.path, std::move(*local_bytes), remote_hash, "uploaded"));
     return {};
   }
   std::optional<std::string> base;
@@ -212,7 +226,7 @@ SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::st
       note("merged", job.path, "Changes from both machines were combined.");
       ++report_.merged;
       cache_base(job.path, remote_hash, remote_bytes);
-      uploads.push_back({job.path, std::move(merge.text), true, {}, remote_hash, "merged"});
+      uploads.push_back(checked_upload(job.path, std::move(merge.text), remote_hash, "merged"));
       return {};
     }
   }
@@ -235,13 +249,12 @@ SyncOutcome<void> SyncPass::resolve_both_changed(const DownloadJob& job, std::st
   ++report_.conflicts;
   attention_.conflicts.push_back({job.path, copy, now_ms()});
   cache_base(job.path, remote_hash, remote_bytes);
-  uploads.push_back({copy,
-                     std::move(copy_bytes),
-                     true,
-                     {WriteCondition::Kind::MustNotExist, {}},
-                     std::nullopt,
-                     "uploaded"});
-  uploads.push_back({job.path, std::move(*local_bytes), true, {}, remote_hash, "uploaded"});
+  UploadJob copy_upload;
+  copy_upload.path = copy;
+  copy_upload.bytes = std::move(copy_bytes);
+  copy_upload.condition.kind = WriteCondition::Kind::MustNotExist;
+  uploads.push_back(std::move(copy_upload));
+  uploads.push_back(checked_upload(job.path, std::move(*local_bytes), remote_hash, "uploaded"));
   return {};
 }
 
