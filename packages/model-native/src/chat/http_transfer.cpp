@@ -206,6 +206,11 @@ TransferOutcome run_transfer(const HttpCall& call, CancelSignal& cancel,
         }
         break;
       }
+      // A stop that came before the poll was connected to the signal has no wake-up waiting.
+      if (cancel.cancelled()) {
+        outcome.end = TransferEnd::Cancelled;
+        break;
+      }
       const auto left = deadline - (Clock::now() - last_progress);
       const auto wait = std::clamp<std::int64_t>(
           std::chrono::duration_cast<std::chrono::milliseconds>(left).count() + 1, 0, 1000);
