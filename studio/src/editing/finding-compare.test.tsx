@@ -3,7 +3,7 @@ import { act } from "react";
 import { createRoot, type Root } from "react-dom/client";
 import { afterEach, beforeAll, beforeEach, describe, expect, it } from "vitest";
 import { reviewTexts } from "../review/messages";
-import { App } from "../shell/app";
+import { App } from "../app/app";
 import { AppearanceStore } from "../shell/appearance-store";
 import { signedOut, UpdateService } from "../shell/native-services";
 import { MemoryStorage, Preferences } from "../shell/preferences";

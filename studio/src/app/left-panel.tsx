@@ -5,10 +5,10 @@ import { ActiveBoardCards } from "../canvas/library/active-board-cards";
 import { OutlinePanel } from "./deferred-parts";
 import { ExplorerPanel } from "../pages/explorer/explorer-panel";
 import { VaultChooser } from "../vault/vault-chooser";
-import { leftPanelTexts } from "./messages";
-import { useShell } from "./providers";
-import { leftPanelTabs } from "./shell-state";
-import { useStore } from "./use-store";
+import { leftPanelTexts } from "../shell/messages";
+import { useShell } from "../shell/providers";
+import { leftPanelTabs } from "../shell/shell-state";
+import { useStore } from "../shell/use-store";
 
 export function LeftPanel({ overlay }: { overlay: boolean }) {
   const shell = useShell();

@@ -8,19 +8,19 @@ import { UnfinishedWorkPanel } from "../editing/unfinished-work-panel";
 import { SearchLauncher } from "../search/search-launcher";
 import { SyncCommandBinding } from "../sync/sync-command-binding";
 import { VaultFailureNotice } from "../vault/vault-failure-notice";
-import { Icon } from "./icons";
-import { panelFlow } from "./layout-rules";
+import { Icon } from "../shell/icons";
+import { panelFlow } from "../shell/layout-rules";
 import { LeftPanel } from "./left-panel";
-import { layoutTexts, leftPanelTexts, rightPanelTexts } from "./messages";
+import { layoutTexts, leftPanelTexts, rightPanelTexts } from "../shell/messages";
 import { Panes } from "./panes";
-import { useAppearance, useShell } from "./providers";
+import { useAppearance, useShell } from "../shell/providers";
 import { Rail } from "./rail";
 import { ResizeHandle } from "./resize-handle";
 import { RightPanel } from "./right-panel";
 import { SettingsDialog } from "./settings-dialog";
 import { StatusFooter } from "./status-footer";
 import { TabStrip } from "./tab-strip";
-import { useStore } from "./use-store";
+import { useStore } from "../shell/use-store";
 
 function useStudioWidth() {
   const ref = useRef<HTMLDivElement>(null);

@@ -4,17 +4,17 @@
 import { useRef, useState, type KeyboardEvent, type MouseEvent, type PointerEvent } from "react";
 import { SyncRailButton } from "../sync/sync-rail-button";
 import { AppearancePopup } from "./appearance-popup";
-import { Icon } from "./icons";
+import { Icon } from "../shell/icons";
 import {
   densityFromSlider,
   densityPercent,
   densitySliderValue,
   resizeDirectionAt,
-} from "./layout-rules";
-import { destinationLabels, railTexts } from "./messages";
-import { useAppearance, useServices, useShell } from "./providers";
-import { destinations, type Destination } from "./shell-state";
-import { useStore } from "./use-store";
+} from "../shell/layout-rules";
+import { destinationLabels, railTexts } from "../shell/messages";
+import { useAppearance, useServices, useShell } from "../shell/providers";
+import { destinations, type Destination } from "../shell/shell-state";
+import { useStore } from "../shell/use-store";
 
 /** Arrow keys, Home and End move between the rail's buttons. */
 function moveFocus(event: KeyboardEvent<HTMLElement>, rail: HTMLElement | null): void {

@@ -3,7 +3,7 @@
 // to this screen, which says what is safe and offers a reload.
 
 import { Component, type ErrorInfo, type ReactNode } from "react";
-import { builtInVersion, crashScreen } from "./messages";
+import { builtInVersion, crashScreen } from "../shell/messages";
 
 export interface CrashScreenProps {
   readonly onReload: () => void;

@@ -2,31 +2,31 @@
 // providers, wired to the desktop program's channel and window, and handed to the interface.
 
 import { createRoot } from "react-dom/client";
-import { ConsentCoordinatorStore } from "./editing/consent-coordinator";
-import { createEditingServices } from "./editing/editing-services";
-import { runRecoveryCheck } from "./editing/recovery-check";
-import { App } from "./shell/app";
-import { AppearanceStore, mediaQuerySource } from "./shell/appearance-store";
-import { rootElementMessage } from "./shell/messages";
-import { signedOut, UpdateService, type CommandCall } from "./shell/native-services";
-import { pageStorage, Preferences } from "./shell/preferences";
-import { followActiveLocator, ShellStore } from "./shell/shell-store";
-import { StudioFold } from "./shell/studio-fold";
-import { createSyncServices } from "./sync/sync-services";
-import { openVaultId } from "./sync/sync-store";
-import { WispHandover, type StudioServices } from "./shell/studio-services";
-import { safeWindow } from "./shell/window-controls";
-import { listenForExitRequests } from "./shell/window-exit";
-import { VaultAdapter } from "./vault/adapter";
-import { desktopTransport, desktopWindowControls } from "./vault/bridge";
-import { VaultChangeEvents } from "./vault/change-events";
-import { VaultStore } from "./vault/vault-store";
-import { clearHandoverOnVaultChange } from "./wisp/sources/handover-reset";
-import { DeferredSources } from "./wisp/surfaces/deferred-sources";
-import "./shell/styles/themes.css";
-import "./shell/styles/studio.css";
-import "./editing/editing.css";
-import "./pages/pages.css";
+import { ConsentCoordinatorStore } from "../editing/consent-coordinator";
+import { createEditingServices } from "../editing/editing-services";
+import { runRecoveryCheck } from "../editing/recovery-check";
+import { App } from "./app";
+import { AppearanceStore, mediaQuerySource } from "../shell/appearance-store";
+import { rootElementMessage } from "../shell/messages";
+import { signedOut, UpdateService, type CommandCall } from "../shell/native-services";
+import { pageStorage, Preferences } from "../shell/preferences";
+import { followActiveLocator, ShellStore } from "../shell/shell-store";
+import { StudioFold } from "../shell/studio-fold";
+import { createSyncServices } from "../sync/sync-services";
+import { openVaultId } from "../sync/sync-store";
+import { WispHandover, type StudioServices } from "../shell/studio-services";
+import { safeWindow } from "../shell/window-controls";
+import { listenForExitRequests } from "../shell/window-exit";
+import { VaultAdapter } from "../vault/adapter";
+import { desktopTransport, desktopWindowControls } from "../vault/bridge";
+import { VaultChangeEvents } from "../vault/change-events";
+import { VaultStore } from "../vault/vault-store";
+import { clearHandoverOnVaultChange } from "../wisp/sources/handover-reset";
+import { DeferredSources } from "../wisp/surfaces/deferred-sources";
+import "../shell/styles/themes.css";
+import "../shell/styles/studio.css";
+import "../editing/editing.css";
+import "../pages/pages.css";
 
 function setInert(element: HTMLElement | null, inert: boolean): void {
   if (element !== null) element.inert = inert;
@@ -124,7 +124,7 @@ function start(container: HTMLElement): void {
   createRoot(container).render(<App services={services} />);
   // Only benchmark builds embed the measurements; in any other build this branch is removed.
   if (import.meta.env.VITE_TAVO_MEASUREMENTS === "on") {
-    void import("./measurements").then(({ offerMeasurements }) => offerMeasurements());
+    void import("../measurements").then(({ offerMeasurements }) => offerMeasurements());
   }
 }
 

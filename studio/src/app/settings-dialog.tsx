@@ -9,7 +9,7 @@ import {
   settingsTexts,
   updateTexts,
   type SettingsSection,
-} from "./appearance-texts";
+} from "../shell/appearance-texts";
 import {
   interfaceFonts,
   interfaceSizeDetails,
@@ -18,13 +18,13 @@ import {
   reducedMotionChoices,
   type InterfaceFont,
   type ReducedMotionChoice,
-} from "./experience";
-import { Icon } from "./icons";
-import { builtInVersion } from "./messages";
-import { readPlatformLine, updateStatusText, type PlatformLine } from "./native-services";
-import { useAppearance, useServices, useShell, useUpdates } from "./providers";
-import { useDialogFocus } from "./use-dialog-focus";
-import { useStore } from "./use-store";
+} from "../shell/experience";
+import { Icon } from "../shell/icons";
+import { builtInVersion } from "../shell/messages";
+import { readPlatformLine, updateStatusText, type PlatformLine } from "../shell/native-services";
+import { useAppearance, useServices, useShell, useUpdates } from "../shell/providers";
+import { useDialogFocus } from "../shell/use-dialog-focus";
+import { useStore } from "../shell/use-store";
 import { SyncSettingsSection } from "../sync/sync-settings-section";
 import { WispSettingsSection } from "../wisp/settings/wisp-settings-section";
 

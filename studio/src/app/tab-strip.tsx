@@ -2,12 +2,12 @@
 // they no longer fit at 110 the strip scrolls with two buttons. Left and Right move between tabs.
 
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type RefObject } from "react";
-import { Icon } from "./icons";
-import { tabStripLayout } from "./layout-rules";
-import { tabStripTexts } from "./messages";
-import { useShell } from "./providers";
-import { activePane, currentEntry, maxPanes } from "./shell-state";
-import { useStore } from "./use-store";
+import { Icon } from "../shell/icons";
+import { tabStripLayout } from "../shell/layout-rules";
+import { tabStripTexts } from "../shell/messages";
+import { useShell } from "../shell/providers";
+import { activePane, currentEntry, maxPanes } from "../shell/shell-state";
+import { useStore } from "../shell/use-store";
 import { WindowButtons } from "./window-buttons";
 
 export function useWidth<T extends HTMLElement>(): [RefObject<T | null>, number] {

@@ -5,8 +5,8 @@ import { useEffect } from "react";
 import { OpenFiles } from "../pages/open-files/open-files";
 import { DrawingFailureBoundary } from "./crash-screen";
 import { Layout } from "./layout";
-import { StudioProviders } from "./providers";
-import type { StudioServices } from "./studio-services";
+import { StudioProviders } from "../shell/providers";
+import type { StudioServices } from "../shell/studio-services";
 
 function ReopenLastVault({ services }: { services: StudioServices }) {
   useEffect(() => {

@@ -2,10 +2,10 @@
 
 import { DocumentFooterCounts } from "../editing/document-footer";
 import { SyncFooter } from "../sync/sync-footer";
-import { layoutTexts } from "./messages";
-import { useShell, useVault } from "./providers";
-import { activeTab, currentEntry, isDocumentKind } from "./shell-state";
-import { useStore } from "./use-store";
+import { layoutTexts } from "../shell/messages";
+import { useShell, useVault } from "../shell/providers";
+import { activeTab, currentEntry, isDocumentKind } from "../shell/shell-state";
+import { useStore } from "../shell/use-store";
 
 export function StatusFooter() {
   const shell = useShell();

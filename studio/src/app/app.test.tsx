@@ -6,15 +6,15 @@ import { VaultAdapter } from "../vault/adapter";
 import { TestTransport } from "../vault/test-transport";
 import { VaultStore } from "../vault/vault-store";
 import { App } from "./app";
-import { AppearanceStore } from "./appearance-store";
-import { createImmediateConsent } from "./consent";
+import { AppearanceStore } from "../shell/appearance-store";
+import { createImmediateConsent } from "../shell/consent";
 import { CrashScreen, DrawingFailureBoundary } from "./crash-screen";
-import { signedOut, UpdateService } from "./native-services";
-import { MemoryStorage, Preferences, preferencesKey } from "./preferences";
-import { ShellStore } from "./shell-store";
-import { StudioFold } from "./studio-fold";
-import { WispHandover, type StudioServices } from "./studio-services";
-import { safeWindow } from "./window-controls";
+import { signedOut, UpdateService } from "../shell/native-services";
+import { MemoryStorage, Preferences, preferencesKey } from "../shell/preferences";
+import { ShellStore } from "../shell/shell-store";
+import { StudioFold } from "../shell/studio-fold";
+import { WispHandover, type StudioServices } from "../shell/studio-services";
+import { safeWindow } from "../shell/window-controls";
 
 (globalThis as { IS_REACT_ACT_ENVIRONMENT?: boolean }).IS_REACT_ACT_ENVIRONMENT = true;
 

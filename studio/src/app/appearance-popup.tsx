@@ -2,13 +2,13 @@
 // glass density), and a status line saying what is in force.
 
 import { useEffect, useRef } from "react";
-import { spectrumStops } from "./accent";
-import { appearancePopupTexts, presetTexts } from "./appearance-texts";
-import { appearanceStatus } from "./appearance";
-import { presetThemes, type Theme } from "./experience";
-import { densityFromSlider, densityPercent, densitySliderValue } from "./layout-rules";
-import { useAppearance } from "./providers";
-import { useStore } from "./use-store";
+import { spectrumStops } from "../shell/accent";
+import { appearancePopupTexts, presetTexts } from "../shell/appearance-texts";
+import { appearanceStatus } from "../shell/appearance";
+import { presetThemes, type Theme } from "../shell/experience";
+import { densityFromSlider, densityPercent, densitySliderValue } from "../shell/layout-rules";
+import { useAppearance } from "../shell/providers";
+import { useStore } from "../shell/use-store";
 
 const spectrumGradient = `linear-gradient(to right, ${spectrumStops
   .map(([position, hex]) => `${hex} ${position * 100}%`)

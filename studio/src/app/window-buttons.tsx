@@ -1,8 +1,8 @@
 // The window's own buttons at the end of the top strip.
 
-import { Icon } from "./icons";
-import { windowButtonTexts } from "./messages";
-import { useServices } from "./providers";
+import { Icon } from "../shell/icons";
+import { windowButtonTexts } from "../shell/messages";
+import { useServices } from "../shell/providers";
 
 export function WindowButtons() {
   const { window: win } = useServices();

@@ -2,7 +2,7 @@
 // Home or a double click restores the default width.
 
 import { useRef } from "react";
-import { draggedWidth, keyedWidth, panelHandles, type PanelSide } from "./layout-rules";
+import { draggedWidth, keyedWidth, panelHandles, type PanelSide } from "../shell/layout-rules";
 
 export interface ResizeHandleProps {
   readonly side: PanelSide;

@@ -6,12 +6,12 @@ import { HistoryPage } from "../pages/history-page";
 import { HomePage } from "../pages/home-page";
 import { LibraryPage } from "../pages/library-page";
 import { ResourceTab } from "../pages/resource-tab";
-import { layoutTexts } from "./messages";
-import { PagePlaceholder } from "./page-placeholder";
-import { useShell } from "./providers";
-import { currentEntry, homeTitle, type Pane, type TabEntry } from "./shell-state";
-import { canGoBack, canGoForward } from "./tabs";
-import { useStore } from "./use-store";
+import { layoutTexts } from "../shell/messages";
+import { PagePlaceholder } from "../shell/page-placeholder";
+import { useShell } from "../shell/providers";
+import { currentEntry, homeTitle, type Pane, type TabEntry } from "../shell/shell-state";
+import { canGoBack, canGoForward } from "../shell/tabs";
+import { useStore } from "../shell/use-store";
 
 /** The page a tab entry shows; kinds this Studio does not draw yet show a placeholder. */
 function PageOf({ entry }: { entry: TabEntry }) {

@@ -3,11 +3,11 @@
 
 import { SyncAttentionPanel } from "../sync/attention-panel";
 import { AdvancedToolbar, QuarryPage, WispPanel } from "./deferred-parts";
-import { Icon } from "./icons";
-import { rightPanelTexts } from "./messages";
-import { useShell } from "./providers";
-import { activeTab, currentEntry, isDocumentKind, rightPanelFeatures } from "./shell-state";
-import { useStore } from "./use-store";
+import { Icon } from "../shell/icons";
+import { rightPanelTexts } from "../shell/messages";
+import { useShell } from "../shell/providers";
+import { activeTab, currentEntry, isDocumentKind, rightPanelFeatures } from "../shell/shell-state";
+import { useStore } from "../shell/use-store";
 
 export function RightPanel({ overlay }: { overlay: boolean }) {
   const shell = useShell();
